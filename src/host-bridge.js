@@ -1,0 +1,1 @@
+// Bridge between the page and the host's commands (placeholder until the host commands land).
