@@ -1,0 +1,44 @@
+#pragma once
+// The host's command dispatcher: the nine storage commands that the page sends through __HOST_INTERNALS__.
+// Pure C++: nothing here knows about the window or the web view.
+
+#include <cstdint>      // std::uint8_t
+#include <optional>     // std::optional
+#include <string>       // std::string
+#include <string_view>  // std::string_view
+#include <variant>      // std::variant
+#include <vector>       // std::vector
+
+namespace tarnivo::commands {
+
+/// The arguments of a call as the page sent them: a JSON text (normally an object) ...
+struct JsonArgs {
+  std::string text;
+};
+/// ... or a raw byte payload, which no command accepts.
+struct BytesArgs {
+  std::vector<std::uint8_t> bytes;
+};
+using CallArgs = std::variant<JsonArgs, BytesArgs>;
+
+/// The answer to a handled call: on success `value` is the answer as compact JSON; on failure it is the
+/// error text (plain text, not JSON).
+struct Answer {
+  bool ok = false;
+  std::string value;
+};
+
+/// What the framework hands the commands: the application identifier, which names the data folder under
+/// the user's data home.
+struct AppHandle {
+  std::string identifier;
+};
+
+/// The application identifier; it names the per-user data folder, so it never changes.
+inline constexpr std::string_view kAppIdentifier = "com.tarnivo.app";
+
+/// Runs one call. Returns no answer when the name is not one of the nine commands: the framework then
+/// rejects the call with its own not-found text.
+std::optional<Answer> dispatch_command(std::string_view name, const CallArgs& args, const AppHandle& app);
+
+}  // namespace tarnivo::commands
