@@ -144,7 +144,7 @@ gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPol
   }
   // A file dropped outside the page's drop zones would otherwise replace the page with the file.
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (uri && app::origin_of(uri) == "file:") {
+  if (uri && app::origin_of(uri).starts_with("file:")) {
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
