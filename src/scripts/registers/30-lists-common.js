@@ -169,14 +169,11 @@ function onSortHeader(th) {
     state.col = col;
     state.dir = 1;
   }
+  // The mark after each header's text (▲ ▼ ⇅) comes from these classes.
   document.querySelectorAll('th.sortable[data-table="' + table + '"]').forEach((header) => {
     header.classList.remove('asc', 'desc');
-    const mark = header.querySelector('.si');
-    if (mark) mark.textContent = '⇅';
   });
   th.classList.add(state.dir === 1 ? 'asc' : 'desc');
-  const mark = th.querySelector('.si');
-  if (mark) mark.textContent = state.dir === 1 ? '▲' : '▼';
   if (table === 'ctr') renderCtr();
   else renderLit();
 }
