@@ -1,7 +1,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchBrowser, openPage, readStorage } from './harness.mjs';
-import { buildShellTestPage } from './shell-testpage.mjs';
+import { buildShellTestPage, stopClock } from './shell-testpage.mjs';
 
 let browser;
 let pageDir;
@@ -32,8 +32,8 @@ async function ensureTableBody(page, pageName, tbodyId) {
 /** Opens the test copy with the clock stopped; time then moves only by page.clock.runFor. */
 async function openFrozen(options = {}) {
   const page = await openPage(browser, { pageDir, now: NOW, ...options });
+  await stopClock(page);
   await page.evaluate(() => window.__shell.recordRenderers());
-  await page.clock.pauseAt(new Date(Date.parse(NOW) + 5000));
   return page;
 }
 
@@ -203,7 +203,7 @@ test('the renderer runs a frame plus 190 ms after a change of page, 80 ms after 
 
 test('renderers are looked up when the switch happens, so a later rebinding is reached', async () => {
   const page = await openPage(browser, { pageDir, now: NOW });
-  await page.clock.pauseAt(new Date(Date.parse(NOW) + 5000));
+  await stopClock(page);
   await clickNav(page, 'stats');
   await page.clock.runFor(400);
   assert.deepEqual(await renderCalls(page), []);
