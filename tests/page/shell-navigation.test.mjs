@@ -114,8 +114,8 @@ test('a nav click marks the item, shows the page at once and fades it in; load s
   const page = await openPage(browser);
   const atLoad = await page.evaluate(() => getComputedStyle(document.getElementById('page-dashboard')).animationName);
   assert.equal(atLoad, 'none');
-  await page.click('.nav-item[data-page="stats"]');
   const after = await page.evaluate(() => {
+    document.querySelector('.nav-item[data-page="stats"]').click();
     const p = document.getElementById('page-stats');
     const cs = getComputedStyle(p);
     return {
@@ -130,6 +130,9 @@ test('a nav click marks the item, shows the page at once and fades it in; load s
   assert.equal(after.display, 'block');
   assert.equal(after.dashDisplay, 'none');
   assert.deepEqual(after.animation, ['pageFadeIn', '0.12s', 'ease']);
+  // Once played, the fade mark goes, so a page shown again by other means (the dispute page) does not fade.
+  await page.waitForFunction(() => !document.getElementById('page-stats').classList.contains('page-enter'),
+    null, { timeout: 5000 });
   await page.context().close();
 });
 
