@@ -81,6 +81,10 @@ test('the document: head, sidebar items and sections, one active page', async ()
     'page-dashboard', 'page-societes', 'page-contrats', 'page-litiges', 'page-timeline', 'page-calendrier',
     'page-stats', 'page-kanban', 'page-vue360', 'page-consultations', 'page-recherche', 'page-donnees',
     'page-journal', 'page-graphe', 'page-previsionnel', 'page-prescription', 'page-settings']);
+  const leaked = await page.evaluate(() => ['goPage', 'toast', 'openM', 'closeM', 'fmtDate', 'jxBadge', 'sb', 'rb', 'pb',
+    'emptyRow', 'skeletonTable', 'fmPopShow', 'fmPopClose', 'applyHue', 'applyPalette', 'esc']
+    .filter((n) => typeof window[n] === 'function'));
+  assert.deepEqual(leaked, [], 'the shell functions stay inside the page script');
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });
