@@ -84,11 +84,16 @@ std::optional<app::CallArgs> call_args_of(JSCValue* message) {
     std::unique_ptr<char, decltype(&g_free)> text(jsc_value_to_string(args_text.get()), g_free);
     return commands::JsonArgs{text.get()};
   }
-  GObjectPtr<JSCValue> bytes(jsc_value_object_get_property_at_index(message, 2));
-  if (!jsc_value_is_typed_array(bytes.get())) return std::nullopt;
-  gsize length = 0;
-  const auto* data = static_cast<const std::uint8_t*>(jsc_value_typed_array_get_data(bytes.get(), &length));
-  return commands::BytesArgs{{data, data + length}};
+  GObjectPtr<JSCValue> values(jsc_value_object_get_property_at_index(message, 2));
+  if (!jsc_value_is_array(values.get())) return std::nullopt;
+  GObjectPtr<JSCValue> length(jsc_value_object_get_property(values.get(), "length"));
+  commands::BytesArgs bytes;
+  bytes.bytes.resize(static_cast<std::size_t>(jsc_value_to_int32(length.get())));
+  for (std::size_t i = 0; i < bytes.bytes.size(); ++i) {
+    GObjectPtr<JSCValue> value(jsc_value_object_get_property_at_index(values.get(), static_cast<guint>(i)));
+    bytes.bytes[i] = static_cast<std::uint8_t>(jsc_value_to_int32(value.get()));
+  }
+  return bytes;
 }
 
 gboolean answer_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
