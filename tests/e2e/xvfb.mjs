@@ -197,3 +197,12 @@ export async function colourCount(file) {
 export async function closeByWindowManager(display, title = 'Tarnivo') {
   await x(display, 'wmctrl', ['-c', title]);
 }
+
+/** The direct child processes of `pid`: [{pid, name}] (name as the kernel reports it, 15 characters at most). */
+export async function childProcesses(pid) {
+  const { stdout } = await run('ps', ['-o', 'pid=,comm=', '--ppid', String(pid)]).catch(() => ({ stdout: '' }));
+  return stdout.split('\n').filter((line) => line.trim()).map((line) => {
+    const [child, name] = line.trim().split(/\s+/, 2);
+    return { pid: Number(child), name };
+  });
+}

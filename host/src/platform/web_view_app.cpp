@@ -219,6 +219,22 @@ GtkWindow* make_window(const app::AppContext& context, GtkWidget* view) {
   return window;
 }
 
+// GLib aborts the process after logging an error (the web view does so when a helper process dies while
+// starting); the failure goes to the application's own fatal-error path instead.
+GLogWriterOutput write_log(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer on_fatal) {
+  if (level & G_LOG_LEVEL_ERROR) {
+    for (gsize i = 0; i < count; ++i) {
+      if (g_strcmp0(fields[i].key, "MESSAGE") == 0) {
+        const auto* text = static_cast<const char*>(fields[i].value);
+        reinterpret_cast<AppBuilder::FatalError>(on_fatal)(fields[i].length < 0 ? std::string(text)
+                                                                                   : std::string(text, fields[i].length));
+      }
+    }
+    reinterpret_cast<AppBuilder::FatalError>(on_fatal)("the toolkit stopped on an error");
+  }
+  return g_log_writer_default(level, fields, count, nullptr);
+}
+
 std::string display_failure() {
   const char* display = g_getenv("DISPLAY");
   return display && *display ? std::string("cannot open display ") + display : "cannot open display: none is set";
@@ -243,7 +259,8 @@ std::optional<std::string> AppBuilder::add_facility(app::Facility facility) {
 
 void AppBuilder::set_command_handler(app::CommandHandler handler) { command_handler_ = std::move(handler); }
 
-std::optional<std::string> AppBuilder::run(app::AppContext context) && {
+std::optional<std::string> AppBuilder::run(app::AppContext context, FatalError on_fatal) && {
+  g_log_set_writer_func(write_log, reinterpret_cast<gpointer>(on_fatal), nullptr);
   // The program's name names the web view's storage folder; it must not follow the executable's file name.
   g_set_prgname("tarnivo");
   if (!gtk_init_check(nullptr, nullptr)) return display_failure();

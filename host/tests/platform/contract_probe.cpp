@@ -8,6 +8,7 @@
 //   report {…}          prints "REPORT " and the arguments on standard output
 // Any other name is declined, as the dispatcher declines it.
 
+#include <cstdlib>             // std::_Exit
 #include <iostream>            // std::cout
 #include <nlohmann/json.hpp>   // nlohmann::json
 #include <string>              // std::string
@@ -62,9 +63,10 @@ int main() {
   std::vector<int> arrivals;
   builder.set_command_handler(
       [&arrivals](std::string_view name, const CallArgs& args) { return probe_command(name, args, arrivals); });
-  if (auto failure = std::move(builder).run(app::build_app_context(app::embedded_assets()))) {
-    std::cerr << "error while running the probe: " << *failure << '\n';
-    return 101;
-  }
+  const auto fatal = [](const std::string& cause) {
+    std::cerr << "error while running the probe: " << cause << std::endl;
+    std::_Exit(101);
+  };
+  if (auto failure = std::move(builder).run(app::build_app_context(app::embedded_assets()), fatal)) fatal(*failure);
   return 0;
 }
