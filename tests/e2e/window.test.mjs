@@ -3,7 +3,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   startDisplay, makeHome, launch, exitWithin, visibleWindows, findWindow, windowGeometry, frameGeometry,
-  resizeWindow, screenshot, colourCount, closeByWindowManager, waitFor, sleep, childProcesses,
+  resizeWindow, screenshot, colourCount, closeByWindowManager, waitFor, sleep, childProcesses, x,
 } from './xvfb.mjs';
 
 const SCREEN = { width: 1920, height: 1080 };
@@ -46,6 +46,7 @@ test('shows one centred 1400 x 900 window with the page, at least 900 x 600, and
     assert.ok(Math.abs(centre.y - SCREEN.height / 2) <= 30, `vertical centre ${centre.y}`);
 
     assert.ok(await pageDrawn(inside) > 20);
+    assert.match(await x(display, 'xprop', ['-id', id, '_NET_WM_ICON']), /Icon \(32 x 32\)/, 'the window icon');
 
     await resizeWindow(display, id, 500, 400);
     await sleep(300);
