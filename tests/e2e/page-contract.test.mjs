@@ -55,6 +55,7 @@ test('invoke answers in order with parsed JSON, and refuses with the bare error 
     ['answers of every JSON kind', r.answers.map((a) => a.value), [true, null, 42, 'text', [1, 'a'], { k: { n: 1 } }]],
     ['calls in flight settle in sending order', r.settledOrder, Array.from({ length: 20 }, (_, n) => n)],
     ['calls reach the host in sending order', arrivals, Array.from({ length: 20 }, (_, n) => n)],
+    ['a message of another shape on the channel', r.malformed, 'malformed call'],
     ['the opener refuses a file address', r.refusedAddress,
       { error: 'not allowed to open file:///etc/passwd: only web, mail and telephone addresses are opened', type: 'string' }],
     ['the bridge script is served as JavaScript', r.bridge, { type: 'text/javascript', loaded: true, sameText: true }],

@@ -99,10 +99,15 @@ std::optional<app::CallArgs> call_args_of(JSCValue* message) {
 gboolean answer_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                      gpointer state_pointer) {
   const auto& state = *static_cast<RunState*>(state_pointer);
+  // Only the host-call object's own messages have this shape; anything else posted to the channel is refused.
+  if (!jsc_value_is_array(message)) {
+    webkit_script_message_reply_return_error_message(reply, "malformed call");
+    return TRUE;
+  }
   GObjectPtr<JSCValue> command_value(jsc_value_object_get_property_at_index(message, 0));
   std::unique_ptr<char, decltype(&g_free)> command(jsc_value_to_string(command_value.get()), g_free);
   const auto args = call_args_of(message);
-  if (!jsc_value_is_array(message) || !command || !args) {
+  if (!command || !args) {
     webkit_script_message_reply_return_error_message(reply, "malformed call");
     return TRUE;
   }
