@@ -1,0 +1,58 @@
+/*
+ * Record store: persist, the one operation through which every change of DB and CNT reaches local storage.
+ * Shared state: DB, CNT (written; put back from storage when a write is refused), _pfActive (read).
+ * Wrapped names: persist is a base function; the activity log layers it.
+ *
+ * For callers: persist() returns false when the store refused the write. Memory has then been put back to
+ * what is stored (DB and CNT replaced by the stored values, so the change is gone) and the user has been told;
+ * the caller stops right there (a form stays open with what was typed, no toast, no redraw), so that trying
+ * again rebuilds the change once from the form. Otherwise it returns true, also when nothing is to be stored
+ * because no profile is active.
+ */
+
+const STORE_FULL_MESSAGE = "Espace de stockage plein : le dernier changement n'a pas été enregistré.";
+const STORE_WRITE_MESSAGE = "Écriture impossible : le dernier changement n'a pas été enregistré.";
+
+/**
+ * True when a save may write: a profile is active, or no profile exists yet (the legacy keys are then written).
+ * A stored profile list that cannot be read counts as existing profiles, so nothing is written beside it.
+ */
+function storeWritable() {
+  if (_pfActive) return true;
+  const list = storeReadJson('qv-profiles');
+  return !list.found || (!list.unreadable && Array.isArray(list.value) && list.value.length === 0);
+}
+
+/** True for the error a store throws when its size limit is reached. */
+function isQuotaError(err) {
+  return Boolean(err) && (err.name === 'QuotaExceededError' || err.name === 'NS_ERROR_DOM_QUOTA_REACHED' || err.code === 22);
+}
+
+/** The message that tells the user a write was refused. */
+function storeRefusalMessage(err) {
+  return isQuotaError(err) ? STORE_FULL_MESSAGE : STORE_WRITE_MESSAGE;
+}
+
+/** Puts DB and CNT back to what is stored for the active profile (or the legacy keys), after a refused write. */
+function restoreFromStore() {
+  const set = storeReadSet(activeSetKeys());
+  if (!set.ok) return;
+  DB = set.db;
+  CNT = set.cnt;
+}
+
+function persist() {
+  if (!storeWritable()) return true;
+  try {
+    // The counters go first: if the database write is then refused, the stored counters have at worst moved
+    // past a number that no stored record uses, never behind one that a stored record uses.
+    localStorage.setItem(pfDataKey('qv1-cnt'), JSON.stringify(CNT));
+    localStorage.setItem(pfDataKey('qv1'), JSON.stringify(DB));
+    return true;
+  } catch (err) {
+    console.error('persist:', err);
+    restoreFromStore();
+    toast(storeRefusalMessage(err), 'err');
+    return false;
+  }
+}
