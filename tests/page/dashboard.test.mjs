@@ -10,15 +10,16 @@ after(async () => { await browser.closeAll(); });
 /** What the dashboard shows, read from the document. */
 function readDashboard(page) {
   return page.evaluate(() => {
+    const iconOf = (e) => [...(e.querySelector('.dash-ico')?.classList || [])].find((c) => c.startsWith('di-')) || null;
     const texts = (sel) => [...document.querySelectorAll(sel)].map((e) => e.textContent.replace(/\s+/g, ' ').trim());
     const pill = document.getElementById('alerts-count');
     return {
       alerts: [...document.querySelectorAll('#dash-alerts .al')].map((e) => ({
-        cls: e.className, text: e.textContent.trim(), bold: e.querySelector('b')?.textContent, icon: Boolean(e.querySelector('svg')),
+        cls: e.className, text: e.textContent.trim(), bold: e.querySelector('b')?.textContent, icon: iconOf(e),
       })),
       alertsEmpty: texts('#dash-alerts > p'),
       banner: texts('#smart-banner-items .sb-item'),
-      bannerIcons: [...document.querySelectorAll('#smart-banner-items .sb-item')].map((e) => Boolean(e.querySelector('svg'))),
+      bannerIcons: [...document.querySelectorAll('#smart-banner-items .sb-item')].map(iconOf),
       bannerShown: document.getElementById('smart-banner').classList.contains('has-alerts')
         && getComputedStyle(document.getElementById('smart-banner')).display !== 'none',
       pill: { text: pill.textContent.trim(), display: pill.style.display, visible: pill.getBoundingClientRect().width > 0 },
@@ -109,13 +110,13 @@ for (const zone of ZONES) {
     const fmt = (iso) => iso.split('-').reverse().join('/');
 
     assert.deepEqual(dash.alerts, [
-      { cls: 'al al-r', text: 'Litige critique : Rupture <script> — Durand & fils', bold: 'Rupture <script>', icon: true },
-      { cls: 'al al-r', text: `Expire dans 7 jours : Bail <b>Lyon</b> & Co — ${fmt(day(0))}`, bold: 'Bail <b>Lyon</b> & Co', icon: true },
-      { cls: 'al al-r', text: `Expire dans 7 jours : Maintenance — ${fmt(day(3))}`, bold: 'Maintenance', icon: true },
-      { cls: 'al al-r', text: `Expire dans 7 jours : Transport — ${fmt(day(4))}`, bold: 'Transport', icon: true },
-      { cls: 'al al-r', text: `Expire dans 7 jours : Nettoyage — ${fmt(day(7))}`, bold: 'Nettoyage', icon: true },
-      { cls: 'al al-y', text: `A renouveler : Gardiennage — ${fmt(day(8))}`, bold: 'Gardiennage', icon: true },
-      { cls: 'al al-y', text: `A renouveler : Licence — ${fmt(day(30))}`, bold: 'Licence', icon: true },
+      { cls: 'al al-r', text: 'Litige critique : Rupture <script> — Durand & fils', bold: 'Rupture <script>', icon: 'di-ring' },
+      { cls: 'al al-r', text: `Expire dans 7 jours : Bail <b>Lyon</b> & Co — ${fmt(day(0))}`, bold: 'Bail <b>Lyon</b> & Co', icon: 'di-clock' },
+      { cls: 'al al-r', text: `Expire dans 7 jours : Maintenance — ${fmt(day(3))}`, bold: 'Maintenance', icon: 'di-clock' },
+      { cls: 'al al-r', text: `Expire dans 7 jours : Transport — ${fmt(day(4))}`, bold: 'Transport', icon: 'di-clock' },
+      { cls: 'al al-r', text: `Expire dans 7 jours : Nettoyage — ${fmt(day(7))}`, bold: 'Nettoyage', icon: 'di-clock' },
+      { cls: 'al al-y', text: `A renouveler : Gardiennage — ${fmt(day(8))}`, bold: 'Gardiennage', icon: 'di-warn' },
+      { cls: 'al al-y', text: `A renouveler : Licence — ${fmt(day(30))}`, bold: 'Licence', icon: 'di-warn' },
     ]);
     assert.deepEqual(dash.banner, [
       "Contrat CTR-0001 — Bail <b>Lyon</b> & Co expire aujourd'hui",
@@ -126,7 +127,7 @@ for (const zone of ZONES) {
       'Audience LIT-0003 dans 1 jour — Clos',
       'Litige critique LIT-0001 — Rupture <script> (Durand & fils)',
     ]);
-    assert.deepEqual(dash.bannerIcons, [true, true, true, true, false, false, true]);
+    assert.deepEqual(dash.bannerIcons, ['di-ring', 'di-ring', 'di-ring', 'di-ring', null, null, 'di-info']);
     assert.equal(dash.bannerShown, true);
     assert.deepEqual(dash.pill, { text: '14', display: 'inline-block', visible: true });
 
@@ -150,7 +151,7 @@ for (const zone of ZONES) {
       ['1', ['LIT-0002', 'Martin', 'Faible', 'J-5']],
     ]);
     // Record text stays text: no markup from the records reached the document.
-    assert.equal(await page.locator('#page-dashboard i, #page-dashboard script, #page-dashboard b b').count(), 0);
+    assert.equal(await page.locator('#page-dashboard i:not(.dash-ico), #page-dashboard script, #page-dashboard b b').count(), 0);
     assert.deepEqual(page.errors, []);
     await page.context().close();
   });
