@@ -37,8 +37,13 @@ struct AppHandle {
 /// The application identifier; it names the per-user data folder, so it never changes.
 inline constexpr std::string_view kAppIdentifier = "com.tarnivo.app";
 
-/// Runs one call. Returns no answer when the name is not one of the nine commands: the framework then
-/// rejects the call with its own not-found text.
+/// Runs one call, synchronously and to its end, on the calling thread. Returns no answer when the name is not
+/// one of the nine commands (compared byte for byte): the caller then rejects the call with
+/// not_found_text(name). Never throws: every failure, even an unexpected one, is an Answer with ok false.
 std::optional<Answer> dispatch_command(std::string_view name, const CallArgs& args, const AppHandle& app);
+
+/// The rejection text of a call whose name no command answers (the dispatcher declined it). Every caller of
+/// dispatch_command uses this one text: the window's host-call layer and the command-line driver alike.
+std::string not_found_text(std::string_view name);
 
 }  // namespace tarnivo::commands

@@ -1,0 +1,141 @@
+// The four attachment commands and the index file beside the stored files.
+#include "attachment_store.h"
+
+#include <utility>  // std::move
+
+#include "base64.h"
+#include "data_dir.h"
+#include "file_io.h"
+#include "identifiers.h"
+#include "name_checks.h"
+#include "utc_time.h"
+
+namespace tarnivo::commands {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kIndexName = "_index.json";
+
+}  // namespace
+
+Result<fs::path> attachments_dir(const AppHandle& app) {
+  Result<fs::path> data_path = app_data_path(app);
+  if (!data_path.ok()) return data_path;
+  const fs::path folder = data_path.value() / "attachments";
+  if (Status created = create_folders(folder); !created.ok()) {
+    return Failure{"Cannot create attachments dir: " + created.error()};
+  }
+  return folder;
+}
+
+Result<fs::path> index_path(const AppHandle& app, std::string_view profile_id) {
+  Result<fs::path> attachments = attachments_dir(app);
+  if (!attachments.ok()) return attachments;
+  const fs::path profile_folder = attachments.value() / profile_id;
+  if (Status created = create_folders(profile_folder); !created.ok()) return created.failure();
+  return profile_folder / kIndexName;
+}
+
+Result<std::vector<AttachmentInfo>> read_index(const AppHandle& app, std::string_view profile_id) {
+  Result<fs::path> path = index_path(app, profile_id);
+  if (!path.ok()) return path.failure();
+  if (!can_read_attributes(path.value())) return std::vector<AttachmentInfo>();
+  Result<std::string> text = read_text_file(path.value());
+  if (!text.ok()) return text.failure();
+  return parse_index(text.value());
+}
+
+Status write_index(const AppHandle& app, std::string_view profile_id, const std::vector<AttachmentInfo>& records) {
+  Result<fs::path> path = index_path(app, profile_id);
+  if (!path.ok()) return path.failure();
+  // A temporary file renamed over the old index: a failed write leaves the previous index whole.
+  return write_file_atomically(path.value(), index_text(records));
+}
+
+std::string stored_name_for(std::string_view litige_ref, std::string_view id, std::string_view file_name) {
+  const std::size_t dot = file_name.rfind('.');
+  const std::string_view extension = dot == std::string_view::npos ? "pdf" : file_name.substr(dot + 1);
+  std::string name(litige_ref);
+  name.push_back('_');
+  name.append(id.substr(0, 8));
+  name.push_back('.');
+  name.append(extension);
+  return name;
+}
+
+Result<AttachmentInfo> save_attachment(const AppHandle& app, NewAttachment attachment) {
+  if (auto refused = check_profile_id(attachment.profile_id)) return *refused;
+  Result<fs::path> attachments = attachments_dir(app);
+  if (!attachments.ok()) return attachments.failure();
+  const fs::path profile_folder = attachments.value() / attachment.profile_id;
+  if (Status created = create_folders(profile_folder); !created.ok()) {
+    return Failure{"Cannot create profile dir: " + created.error()};
+  }
+
+  AttachmentInfo record;
+  record.id = new_uuid_v4();
+  record.stored_name = stored_name_for(attachment.litige_ref, record.id, attachment.file_name);
+  if (auto refused = check_stored_name(record.stored_name)) return *refused;
+
+  Result<std::string> content = decode_base64(strip_whitespace(std::move(attachment.file_data_base64)));
+  if (!content.ok()) return content.failure();
+  if (Status written = write_file(profile_folder / record.stored_name, content.value()); !written.ok()) {
+    return Failure{"Cannot write file: " + written.error()};
+  }
+
+  record.original_name = std::move(attachment.file_name);
+  record.size = content.value().size();
+  record.mime_type = std::move(attachment.mime_type);
+  record.created_at = now_rfc3339_utc();
+  record.litige_ref = std::move(attachment.litige_ref);
+  record.event_id = std::move(attachment.event_id);
+
+  Result<std::vector<AttachmentInfo>> records = read_index(app, attachment.profile_id);
+  if (!records.ok()) return records.failure();
+  records.value().push_back(record);
+  if (Status written = write_index(app, attachment.profile_id, records.value()); !written.ok()) {
+    return written.failure();
+  }
+  return record;
+}
+
+Result<std::string> read_attachment(const AppHandle& app, std::string_view profile_id, std::string_view stored_name) {
+  if (auto refused = check_profile_id(profile_id)) return *refused;
+  if (auto refused = check_stored_name(stored_name)) return *refused;
+  Result<fs::path> attachments = attachments_dir(app);
+  if (!attachments.ok()) return attachments.failure();
+  const fs::path file = attachments.value() / profile_id / stored_name;
+  if (!can_read_attributes(file)) return Failure{"File not found: " + std::string(stored_name)};
+  Result<std::string> content = read_file(file);
+  if (!content.ok()) return Failure{"Cannot read file: " + content.error()};
+  return encode_base64(content.value());
+}
+
+Status delete_attachment(const AppHandle& app, std::string_view profile_id, std::string_view stored_name,
+                         std::string_view attachment_id) {
+  if (auto refused = check_profile_id(profile_id)) return *refused;
+  if (auto refused = check_stored_name(stored_name)) return *refused;
+  Result<fs::path> attachments = attachments_dir(app);
+  if (!attachments.ok()) return attachments.failure();
+  const fs::path file = attachments.value() / profile_id / stored_name;
+  if (can_read_attributes(file)) {
+    if (Status deleted = delete_file(file); !deleted.ok()) return Failure{"Cannot delete file: " + deleted.error()};
+  }
+  Result<std::vector<AttachmentInfo>> records = read_index(app, profile_id);
+  if (!records.ok()) return records.failure();
+  remove_attachment_record(records.value(), attachment_id);
+  return write_index(app, profile_id, records.value());
+}
+
+Result<std::vector<AttachmentInfo>> list_attachments(const AppHandle& app, std::string_view profile_id,
+                                                     const std::optional<std::string>& litige_ref) {
+  if (auto refused = check_profile_id(profile_id)) return *refused;
+  Result<std::vector<AttachmentInfo>> records = read_index(app, profile_id);
+  if (!records.ok() || !litige_ref) return records;
+  std::erase_if(records.value(), [&](const AttachmentInfo& record) { return record.litige_ref != *litige_ref; });
+  return records;
+}
+
+}  // namespace tarnivo::commands

@@ -1,0 +1,156 @@
+// Base64 decoding and encoding, table-driven so that a 10 MB attachment costs milliseconds.
+#include "base64.h"
+
+#include <array>    // std::array
+#include <cstdint>  // std::uint8_t, std::uint32_t
+#include <cstring>  // std::memcpy
+
+#include "utf8.h"
+
+namespace tarnivo::commands {
+
+namespace {
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+constexpr std::uint8_t kPad = 0x40;      // "=": value 0, and the byte of its place is not emitted
+constexpr std::uint8_t kInvalid = 0x80;  // not in the alphabet
+
+constexpr std::array<std::uint8_t, 256> decode_table() {
+  std::array<std::uint8_t, 256> table{};
+  for (auto& entry : table) entry = kInvalid;
+  for (std::uint8_t i = 0; i < 64; ++i) table[static_cast<unsigned char>(kAlphabet[i])] = i;
+  table['='] = kPad;
+  return table;
+}
+constexpr std::array<std::uint8_t, 256> kDecode = decode_table();
+
+/// Marks the bytes that may begin a white-space character: the ASCII ones themselves and the lead bytes
+/// of the multi-byte ones.
+constexpr std::array<bool, 256> maybe_space_table() {
+  std::array<bool, 256> table{};
+  for (unsigned char c : {'\t', '\n', '\v', '\f', '\r', ' '}) table[c] = true;
+  table[0xC2] = table[0xE1] = table[0xE2] = table[0xE3] = true;
+  return table;
+}
+constexpr std::array<bool, 256> kMaybeSpace = maybe_space_table();
+
+/// Length of the white-space character at text[at], or 0.
+std::size_t space_length(std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0; };
+  const unsigned char lead = byte(at);
+  switch (lead) {
+    case '\t': case '\n': case '\v': case '\f': case '\r': case ' ':
+      return 1;
+    case 0xC2:  // U+0085, U+00A0
+      return byte(at + 1) == 0x85 || byte(at + 1) == 0xA0 ? 2 : 0;
+    case 0xE1:  // U+1680
+      return byte(at + 1) == 0x9A && byte(at + 2) == 0x80 ? 3 : 0;
+    case 0xE2: {
+      const unsigned char second = byte(at + 1), third = byte(at + 2);
+      if (second == 0x80 && ((third >= 0x80 && third <= 0x8A) || third == 0xA8 || third == 0xA9 || third == 0xAF)) {
+        return 3;  // U+2000 to U+200A, U+2028, U+2029, U+202F
+      }
+      return second == 0x81 && third == 0x9F ? 3 : 0;  // U+205F
+    }
+    case 0xE3:  // U+3000
+      return byte(at + 1) == 0x80 && byte(at + 2) == 0x80 ? 3 : 0;
+    default:
+      return 0;
+  }
+}
+
+Failure invalid_char(unsigned char byte) { return Failure{"Invalid base64 char: " + latin1_char_as_utf8(byte)}; }
+
+/// Decodes a group of one to four characters that holds a "=" or is short, by the rules of the header.
+void decode_odd_group(const unsigned char* group, std::size_t length, std::string& out) {
+  std::uint8_t v[4] = {0, 0, 0, 0};
+  for (std::size_t i = 0; i < length; ++i) v[i] = kDecode[group[i]] & 0x3F;
+  out.push_back(static_cast<char>((v[0] << 2) | (v[1] >> 4)));
+  if (length >= 3 && group[2] != '=') out.push_back(static_cast<char>(((v[1] & 0x0F) << 4) | (v[2] >> 2)));
+  if (length == 4 && group[3] != '=') out.push_back(static_cast<char>(((v[2] & 0x03) << 6) | v[3]));
+}
+
+}  // namespace
+
+std::string strip_whitespace(std::string text) {
+  std::size_t at = 0;
+  while (at < text.size() && !kMaybeSpace[static_cast<unsigned char>(text[at])]) ++at;
+  std::size_t kept = at;  // everything before `kept` stays where it is
+  while (at < text.size()) {
+    const std::size_t skip = kMaybeSpace[static_cast<unsigned char>(text[at])] ? space_length(text, at) : 0;
+    if (skip > 0) {
+      at += skip;
+    } else {
+      text[kept++] = text[at++];
+    }
+  }
+  text.resize(kept);
+  return text;
+}
+
+Result<std::string> decode_base64(std::string_view text) {
+  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  std::string out;
+  out.resize(size / 4 * 3 + 3);
+  auto* dst = reinterpret_cast<unsigned char*>(out.data());
+  std::size_t written = 0;
+  std::size_t at = 0;
+  for (; at + 4 <= size; at += 4) {
+    const std::uint8_t a = kDecode[in[at]], b = kDecode[in[at + 1]], c = kDecode[in[at + 2]], d = kDecode[in[at + 3]];
+    if (((a | b | c | d) & (kPad | kInvalid)) == 0) {
+      const std::uint32_t bits = (std::uint32_t{a} << 18) | (std::uint32_t{b} << 12) | (std::uint32_t{c} << 6) | d;
+      dst[written] = static_cast<unsigned char>(bits >> 16);
+      dst[written + 1] = static_cast<unsigned char>(bits >> 8);
+      dst[written + 2] = static_cast<unsigned char>(bits);
+      written += 3;
+      continue;
+    }
+    for (std::size_t i = 0; i < 4; ++i) {
+      if (kDecode[in[at + i]] & kInvalid) return invalid_char(in[at + i]);
+    }
+    out.resize(written);
+    decode_odd_group(in + at, 4, out);
+    written = out.size();
+    out.resize(written + (size - at) / 4 * 3 + 3);
+    dst = reinterpret_cast<unsigned char*>(out.data());
+  }
+  if (at < size) {
+    for (std::size_t i = at; i < size; ++i) {
+      if (kDecode[in[i]] & kInvalid) return invalid_char(in[i]);
+    }
+    out.resize(written);
+    decode_odd_group(in + at, size - at, out);
+    written = out.size();
+  }
+  out.resize(written);
+  return out;
+}
+
+std::string encode_base64(std::string_view bytes) {
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t size = bytes.size();
+  std::string out((size + 2) / 3 * 4, '=');
+  char* dst = out.data();
+  std::size_t at = 0;
+  for (; at + 3 <= size; at += 3) {
+    const std::uint32_t bits = (std::uint32_t{in[at]} << 16) | (std::uint32_t{in[at + 1]} << 8) | in[at + 2];
+    dst[0] = kAlphabet[bits >> 18];
+    dst[1] = kAlphabet[(bits >> 12) & 0x3F];
+    dst[2] = kAlphabet[(bits >> 6) & 0x3F];
+    dst[3] = kAlphabet[bits & 0x3F];
+    dst += 4;
+  }
+  if (size - at == 1) {
+    dst[0] = kAlphabet[in[at] >> 2];
+    dst[1] = kAlphabet[(in[at] & 0x03) << 4];
+  } else if (size - at == 2) {
+    dst[0] = kAlphabet[in[at] >> 2];
+    dst[1] = kAlphabet[((in[at] & 0x03) << 4) | (in[at + 1] >> 4)];
+    dst[2] = kAlphabet[(in[at + 1] & 0x0F) << 2];
+  }
+  return out;
+}
+
+}  // namespace tarnivo::commands

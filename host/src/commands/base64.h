@@ -1,0 +1,25 @@
+#pragma once
+// Base64 as the attachment commands speak it: a lenient decoder for what the page sends and the standard
+// padded encoder for what it reads back.
+
+#include <string>       // std::string
+#include <string_view>  // std::string_view
+
+#include "result.h"
+
+namespace tarnivo::commands {
+
+/// The text without the characters that Unicode counts as white space: tab, line feed, vertical tab,
+/// form feed, carriage return, space, U+0085, U+00A0, U+1680, U+2000 to U+200A, U+2028, U+2029, U+202F,
+/// U+205F and U+3000 (matched in their UTF-8 form).
+std::string strip_whitespace(std::string text);
+
+/// Decodes base64 in groups of four characters from the start. "=" counts as 0 wherever it stands and
+/// suppresses the byte that its place would end; the last group may be short (one character gives one byte).
+/// Failure: "Invalid base64 char: " followed by the first byte outside the alphabet, read as Latin-1.
+Result<std::string> decode_base64(std::string_view text);
+
+/// Standard base64: "A"-"Z", "a"-"z", "0"-"9", "+", "/", padded with "=", no line breaks.
+std::string encode_base64(std::string_view bytes);
+
+}  // namespace tarnivo::commands

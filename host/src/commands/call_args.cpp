@@ -1,0 +1,54 @@
+// Argument decoding with the exact texts the page receives.
+#include "call_args.h"
+
+#include <utility>  // std::move
+
+namespace tarnivo::commands {
+
+ArgDecoder::ArgDecoder(std::string_view command, const CallArgs& args) : command_(command) {
+  if (std::holds_alternative<BytesArgs>(args)) {
+    bytes_payload_ = true;
+    return;
+  }
+  // Text that does not parse counts like any other arguments that are not a JSON object.
+  Result<JsonValue> parsed = parse_json(std::get<JsonArgs>(args).text);
+  if (parsed.ok() && parsed.value().kind == JsonKind::object) object_ = std::move(parsed.value());
+}
+
+JsonValue* ArgDecoder::find(std::string_view key, bool may_be_absent) {
+  if (failed()) return nullptr;
+  if (bytes_payload_) {
+    fail(key, "command " + command_ + " expected a value for key " + std::string(key) +
+                  " but the IPC call used a bytes payload");
+    return nullptr;
+  }
+  JsonValue* value = object_ ? find_member(*object_, key) : nullptr;
+  if (value == nullptr && !may_be_absent) fail(key, "command " + command_ + " missing required key " + std::string(key));
+  return value;
+}
+
+std::string ArgDecoder::required(std::string_view key) {
+  JsonValue* value = find(key, false);
+  if (value == nullptr) return {};
+  if (value->kind != JsonKind::string) {
+    fail(key, "invalid type: " + describe_json_type(*value) + ", expected a string");
+    return {};
+  }
+  return std::move(value->text);
+}
+
+std::optional<std::string> ArgDecoder::optional(std::string_view key) {
+  JsonValue* value = find(key, true);
+  if (value == nullptr || value->kind == JsonKind::null) return std::nullopt;
+  if (value->kind != JsonKind::string) {
+    fail(key, "invalid type: " + describe_json_type(*value) + ", expected a string");
+    return std::nullopt;
+  }
+  return std::move(value->text);
+}
+
+void ArgDecoder::fail(std::string_view key, const std::string& why) {
+  failure_ = Failure{"invalid args `" + std::string(key) + "` for command `" + command_ + "`: " + why};
+}
+
+}  // namespace tarnivo::commands

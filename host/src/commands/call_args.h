@@ -1,0 +1,42 @@
+#pragma once
+// Decoding a call's arguments: one key at a time in the command's order, each by its exact key; the first
+// failure ends the decoding and becomes the call's error text.
+
+#include <optional>     // std::optional
+#include <string>       // std::string
+#include <string_view>  // std::string_view
+
+#include "dispatch.h"
+#include "json_reader.h"
+#include "result.h"
+
+namespace tarnivo::commands {
+
+class ArgDecoder {
+ public:
+  ArgDecoder(std::string_view command, const CallArgs& args);
+
+  /// The text of a required argument: the arguments must be a JSON object holding the key with a string.
+  /// After a failure, this one or an earlier one, gives an empty text and changes nothing.
+  std::string required(std::string_view key);
+
+  /// The text of an optional argument: absent or null gives no value; any type but string is a failure.
+  std::optional<std::string> optional(std::string_view key);
+
+  bool failed() const { return failure_.has_value(); }
+
+  /// "invalid args `<key>` for command `<command>`: " followed by why the first failing key failed.
+  const Failure& failure() const { return *failure_; }
+
+ private:
+  /// The argument's value, or nullptr after recording a failure (or when the key is absent and may be).
+  JsonValue* find(std::string_view key, bool may_be_absent);
+  void fail(std::string_view key, const std::string& why);
+
+  std::string command_;
+  bool bytes_payload_ = false;
+  std::optional<JsonValue> object_;  // the arguments when they are a JSON object
+  std::optional<Failure> failure_;
+};
+
+}  // namespace tarnivo::commands

@@ -1,0 +1,55 @@
+// Decoding call lines and writing answer lines.
+#include "call_line.h"
+
+#include <utility>  // std::move
+
+#include "commands/base64.h"
+#include "commands/json_reader.h"
+#include "commands/json_writer.h"
+
+namespace tarnivo::commands::driver {
+
+namespace {
+
+Failure invalid_call(std::string_view why) { return Failure{"invalid call: " + std::string(why)}; }
+
+}  // namespace
+
+Result<Call> parse_call_line(std::string_view line) {
+  Result<JsonValue> parsed = parse_json(line);
+  if (!parsed.ok()) return invalid_call(parsed.error());
+  JsonValue& envelope = parsed.value();
+  if (envelope.kind != JsonKind::object) return invalid_call("a call is a JSON object");
+  JsonValue* command = find_member(envelope, "command");
+  if (command == nullptr || command->kind != JsonKind::string) return invalid_call("\"command\" must be a string");
+
+  Call call{std::move(command->text), JsonArgs{"{}"}};
+  if (const JsonValue* args = find_member(envelope, "args")) {
+    call.args = JsonArgs{std::string(line.substr(args->begin, args->end - args->begin))};
+  } else if (JsonValue* bytes = find_member(envelope, "bytes")) {
+    if (bytes->kind != JsonKind::string) return invalid_call("\"bytes\" must be a base64 string");
+    Result<std::string> decoded = decode_base64(bytes->text);
+    if (!decoded.ok()) return invalid_call(decoded.error());
+    const std::string& raw = decoded.value();
+    call.args = BytesArgs{std::vector<std::uint8_t>(raw.begin(), raw.end())};
+  }
+  return call;
+}
+
+std::string answer_line(const Call& call, const AppHandle& app) {
+  const std::optional<Answer> answer = dispatch_command(call.command, call.args, app);
+  if (!answer) return error_line(not_found_text(call.command));
+  if (!answer->ok) return error_line(answer->value);
+  std::string line = "{\"ok\":";
+  line.append(answer->value).push_back('}');
+  return line;
+}
+
+std::string error_line(std::string_view text) {
+  std::string line = "{\"err\":";
+  append_json_string(line, text);
+  line.push_back('}');
+  return line;
+}
+
+}  // namespace tarnivo::commands::driver

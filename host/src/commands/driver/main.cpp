@@ -1,0 +1,89 @@
+// tarnivo-commands: runs the command layer from the command line, for tests and benchmarks. One call per
+// line on standard input, one answer per line on standard output (see call_line.h). The data folder is
+// resolved like the application's, so a test points it elsewhere with XDG_DATA_HOME or HOME.
+#include <unistd.h>  // read, write
+
+#include <cerrno>   // errno, EINTR
+#include <cstring>  // std::memchr
+#include <string>   // std::string
+
+#include "call_line.h"
+
+namespace {
+
+using tarnivo::commands::AppHandle;
+using tarnivo::commands::kAppIdentifier;
+namespace driver = tarnivo::commands::driver;
+
+/// Reads standard input a line at a time, in large blocks.
+class LineReader {
+ public:
+  /// The next line without its line break; false at the end of the input.
+  bool next(std::string& line) {
+    while (true) {
+      if (const void* found = std::memchr(buffer_.data() + start_, '\n', buffer_.size() - start_)) {
+        const std::size_t end = static_cast<const char*>(found) - buffer_.data();
+        line.assign(buffer_, start_, end - start_);
+        start_ = end + 1;
+        return true;
+      }
+      if (eof_) {
+        if (start_ == buffer_.size()) return false;
+        line.assign(buffer_, start_);
+        start_ = buffer_.size();
+        return true;
+      }
+      fill();
+    }
+  }
+
+ private:
+  void fill() {
+    buffer_.erase(0, start_);
+    start_ = 0;
+    const std::size_t old_size = buffer_.size();
+    buffer_.resize(old_size + kBlock);
+    ssize_t n;
+    do {
+      n = ::read(0, buffer_.data() + old_size, kBlock);
+    } while (n < 0 && errno == EINTR);
+    buffer_.resize(old_size + (n > 0 ? static_cast<std::size_t>(n) : 0));
+    if (n <= 0) eof_ = true;
+  }
+
+  static constexpr std::size_t kBlock = 1 << 20;
+  std::string buffer_;
+  std::size_t start_ = 0;
+  bool eof_ = false;
+};
+
+bool write_line(std::string line) {
+  line.push_back('\n');
+  const char* data = line.data();
+  std::size_t left = line.size();
+  while (left > 0) {
+    const ssize_t n = ::write(1, data, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+int main() {
+  const AppHandle app{std::string(kAppIdentifier)};
+  LineReader input;
+  std::string line;
+  while (input.next(line)) {
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;  // blank lines are no calls
+    auto call = driver::parse_call_line(line);
+    const std::string answer = call.ok() ? driver::answer_line(call.value(), app) : driver::error_line(call.error());
+    if (!write_line(answer)) return 1;
+  }
+  return 0;
+}

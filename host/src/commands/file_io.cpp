@@ -1,0 +1,175 @@
+// Whole-file operations over POSIX descriptors.
+#include "file_io.h"
+
+#include <fcntl.h>     // open
+#include <sys/stat.h>  // stat, fstat
+#include <unistd.h>    // read, write, close, fsync, unlink
+
+#include <cerrno>        // errno
+#include <cstdio>        // std::rename
+#include <system_error>  // std::system_category, std::error_code
+#include <utility>       // std::exchange
+
+#include "identifiers.h"
+#include "utf8.h"
+
+namespace tarnivo::commands {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kNulInPath = "file name contains a NUL character";
+
+/// Owns an open file descriptor and closes it once.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  /// Closes now and reports the error of close, which can be the first sign of a failed write.
+  int close() {
+    const int fd = std::exchange(fd_, -1);
+    return fd >= 0 && ::close(fd) != 0 ? errno : 0;
+  }
+
+ private:
+  int fd_;
+};
+
+bool holds_nul(const fs::path& path) { return path.native().find('\0') != std::string::npos; }
+
+Failure last_system_error() { return Failure{system_error_text(errno)}; }
+
+int open_retrying(const char* name, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = ::open(name, flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+/// Writes every byte, going on after short writes and interruptions; returns 0 or the errno.
+int write_all(int fd, std::string_view bytes) {
+  const char* data = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, data, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    data += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+/// Makes a finished rename durable; a failure here changes nothing the caller can act on.
+void sync_folder(const fs::path& folder) {
+  FileDescriptor fd(open_retrying(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY));
+  if (fd.valid()) ::fsync(fd.get());
+}
+
+}  // namespace
+
+std::string system_error_text(int error_number) { return std::system_category().message(error_number); }
+
+bool can_read_attributes(const fs::path& path) {
+  struct stat info;
+  return !holds_nul(path) && ::stat(path.c_str(), &info) == 0;
+}
+
+Status create_folders(const fs::path& path) {
+  if (holds_nul(path)) return Failure{std::string(kNulInPath)};
+  std::error_code error;
+  fs::create_directories(path, error);
+  if (error) return Failure{error.message()};
+  return done();
+}
+
+Result<std::string> read_file(const fs::path& path) {
+  if (holds_nul(path)) return Failure{std::string(kNulInPath)};
+  FileDescriptor fd(open_retrying(path.c_str(), O_RDONLY));
+  if (!fd.valid()) return last_system_error();
+  struct stat info;
+  if (::fstat(fd.get(), &info) != 0) return last_system_error();
+  std::string bytes;
+  bytes.resize(info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0);
+  std::size_t filled = 0;
+  while (true) {
+    if (filled == bytes.size()) bytes.resize(bytes.size() + 64 * 1024);  // the file grew, or reports no size
+    const ssize_t n = ::read(fd.get(), bytes.data() + filled, bytes.size() - filled);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return last_system_error();
+    }
+    if (n == 0) break;
+    filled += static_cast<std::size_t>(n);
+  }
+  bytes.resize(filled);
+  return bytes;
+}
+
+Result<std::string> read_text_file(const fs::path& path) {
+  Result<std::string> bytes = read_file(path);
+  if (bytes.ok() && !is_valid_utf8(bytes.value())) return Failure{"stream did not contain valid UTF-8"};
+  return bytes;
+}
+
+Status write_file(const fs::path& path, std::string_view bytes) {
+  if (holds_nul(path)) return Failure{std::string(kNulInPath)};
+  FileDescriptor fd(open_retrying(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666));
+  if (!fd.valid()) return last_system_error();
+  if (const int error = write_all(fd.get(), bytes)) return Failure{system_error_text(error)};
+  if (const int error = fd.close()) return Failure{system_error_text(error)};
+  return done();
+}
+
+Status write_file_atomically(const fs::path& path, std::string_view bytes) {
+  if (holds_nul(path)) return Failure{std::string(kNulInPath)};
+  const fs::path folder = path.parent_path();
+  fs::path temporary;
+  int fd_number = -1;
+  for (int attempt = 0; attempt < 16 && fd_number < 0; ++attempt) {
+    std::string name(1, '.');
+    name.append(path.filename().native()).append(".tmp-").append(random_hex(8));
+    temporary = folder / name;
+    fd_number = open_retrying(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (fd_number < 0 && errno != EEXIST) return last_system_error();
+  }
+  if (fd_number < 0) return last_system_error();
+  FileDescriptor fd(fd_number);
+  const auto abandon = [&](int error) {
+    fd.close();
+    ::unlink(temporary.c_str());
+    return Failure{system_error_text(error)};
+  };
+  if (const int error = write_all(fd.get(), bytes)) return abandon(error);
+  if (::fsync(fd.get()) != 0) return abandon(errno);
+  if (const int error = fd.close()) return abandon(error);
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) return abandon(errno);
+  sync_folder(folder);
+  return done();
+}
+
+Status delete_file(const fs::path& path) {
+  if (holds_nul(path)) return Failure{std::string(kNulInPath)};
+  if (::unlink(path.c_str()) != 0) return last_system_error();
+  return done();
+}
+
+Status copy_file_over(const fs::path& from, const fs::path& to) {
+  if (holds_nul(from) || holds_nul(to)) return Failure{std::string(kNulInPath)};
+  std::error_code error;
+  fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
+  if (error) return Failure{error.message()};
+  return done();
+}
+
+}  // namespace tarnivo::commands

@@ -1,0 +1,56 @@
+#pragma once
+// A strict JSON reader (RFC 8259) that keeps where each value stands, so that callers can name the line and
+// column of a problem they find in a well-formed document, and that keeps duplicate keys so that callers can
+// refuse them.
+
+#include <cstddef>      // std::size_t
+#include <string>       // std::string
+#include <string_view>  // std::string_view
+#include <vector>       // std::vector
+
+#include "result.h"
+
+namespace tarnivo::commands {
+
+enum class JsonKind { null, boolean, number, string, array, object };
+
+struct JsonMember;
+
+/// One parsed JSON value.
+struct JsonValue {
+  JsonKind kind = JsonKind::null;
+  bool boolean = false;
+  std::string text;                 // a string's content (UTF-8), or a number exactly as written
+  std::vector<JsonValue> items;     // an array's elements
+  std::vector<JsonMember> members;  // an object's members in the order written, duplicates kept
+  std::size_t begin = 0;            // offset of the value's first byte in the parsed text
+  std::size_t end = 0;              // offset just past the value's last byte
+};
+
+struct JsonMember {
+  std::string key;
+  std::size_t key_begin = 0;  // offset of the key's opening quote
+  JsonValue value;
+};
+
+/// Nesting deeper than this is refused, so that hostile input cannot exhaust the stack.
+inline constexpr int kJsonMaxDepth = 128;
+
+/// Parses one JSON document; white space (space, tab, line feed, carriage return) may surround it.
+/// Failure: the problem, then " at line L column C".
+Result<JsonValue> parse_json(std::string_view text);
+
+/// "line L column C" for a byte offset of the text (both counted from 1, columns in characters).
+std::string json_position(std::string_view text, std::size_t offset);
+
+/// The reader's wording of a problem found at a place of the text: "<problem> at line L column C".
+std::string json_problem_at(std::string_view text, std::string_view problem, std::size_t offset);
+
+/// Names the type of a value for messages, with the value itself for scalars: "null", "boolean `true`",
+/// "number `12`", "string", "array", "object".
+std::string describe_json_type(const JsonValue& value);
+
+/// The last member of an object with this key (a later duplicate wins), or nullptr.
+JsonValue* find_member(JsonValue& object, std::string_view key);
+
+}  // namespace tarnivo::commands

@@ -1,0 +1,22 @@
+#pragma once
+// The checks that a profile id or a stored file name must pass before any path is built from it.
+
+#include <optional>     // std::optional
+#include <string_view>  // std::string_view
+
+#include "result.h"
+
+namespace tarnivo::commands {
+
+/// Refuses an empty profile id or one that could leave its folder: "/", "\", ":", ".." or a NUL character.
+/// Failure: "Invalid profile id: " followed by the value as sent.
+std::optional<Failure> check_profile_id(std::string_view profile_id);
+
+/// The same test for the file name of a stored attachment.
+/// Failure: "Invalid stored name: " followed by the value as sent or built.
+std::optional<Failure> check_stored_name(std::string_view stored_name);
+
+/// Whether a name passes the test shared by both checks.
+bool is_safe_name(std::string_view name);
+
+}  // namespace tarnivo::commands

@@ -1,0 +1,60 @@
+// Tarnivo's start-up: assemble the facilities and the command handler, build the application context on
+// its own thread, then open the window and run until it is closed. Every failure ends with status 101 and
+// a message on standard error.
+
+#include <cstdlib>    // EXIT_SUCCESS, std::_Exit
+#include <exception>  // std::exception
+#include <iostream>   // std::cerr
+#include <optional>   // std::optional
+#include <string>     // std::string
+
+#include "app/app_context.h"
+#include "app/embedded_assets.h"
+#include "app/facilities.h"
+#include "app/named_thread.h"
+#include "commands/dispatch.h"
+#include "platform/web_view_app.h"
+
+namespace {
+
+constexpr int kFailureStatus = 101;
+
+int fail(const std::string& message) {
+  std::cerr << message << '\n';
+  return kFailureStatus;
+}
+
+[[noreturn]] void fail_while_running(const std::string& cause) {
+  std::cerr << "error while running Tarnivo: " << cause << std::endl;
+  std::_Exit(kFailureStatus);
+}
+
+}  // namespace
+
+int main() {  // command-line arguments are accepted and ignored
+  using namespace tarnivo;
+
+  platform::AppBuilder builder;
+  for (auto facility : {app::file_dialog_facility(), app::file_access_facility(),
+                        app::opener_facility(platform::open_with_default_handler)}) {
+    if (auto problem = builder.add_facility(std::move(facility))) return fail("valid plugin: " + *problem);
+  }
+  builder.set_command_handler([](std::string_view name, const commands::CallArgs& args) {
+    return commands::dispatch_command(name, args, commands::AppHandle{std::string(commands::kAppIdentifier)});
+  });
+
+  std::optional<app::AppContext> context;
+  std::string context_failure;
+  const auto thread_failure = app::run_on_named_thread("tarnivo-context", app::kContextThreadStack, [&] {
+    try {
+      context = app::build_app_context(app::embedded_assets());
+    } catch (const std::exception& error) {
+      context_failure = error.what();
+    }
+  });
+  if (thread_failure) return fail("unable to create thread with 8MiB stack: " + *thread_failure);
+  if (!context) return fail("failed to create the generated application context: " + context_failure);
+
+  if (auto failure = std::move(builder).run(std::move(*context), fail_while_running)) fail_while_running(*failure);
+  return EXIT_SUCCESS;
+}

@@ -1,0 +1,208 @@
+// End-to-end helpers: a virtual X screen with a window manager, the real executable started in it with a
+// throwaway home folder, and the X tools to find, measure, resize, photograph and close its window.
+// Nothing here knows what a test checks; tests/e2e/*.test.mjs use these pieces.
+import { spawn, execFile } from 'node:child_process';
+import { mkdtemp, mkdir, rm, writeFile, chmod } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { promisify } from 'node:util';
+
+const run = promisify(execFile);
+
+export const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+// Each developer may build elsewhere (TARNIVO_BUILD_DIR), as for the page tests.
+export const BUILD_DIR = process.env.TARNIVO_BUILD_DIR ? path.resolve(process.env.TARNIVO_BUILD_DIR) : path.join(ROOT, 'build');
+export const TARNIVO = path.join(BUILD_DIR, 'tarnivo');
+/** Screenshots are kept here so that a person can look at them after a run. */
+export const SHOTS_DIR = path.join(BUILD_DIR, 'e2e-shots');
+
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+/** Polls `probe` until it returns a truthy value (returned) or `timeout` ms pass (throws with `what`). */
+export async function waitFor(what, probe, { timeout = 30000, interval = 100 } = {}) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const value = await probe().catch(() => undefined);
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(interval);
+  }
+}
+
+/** Runs an X tool on the display; resolves with its standard output. */
+export async function x(display, tool, args) {
+  const { stdout } = await run(tool, args, { env: { ...process.env, DISPLAY: display.name } });
+  return stdout;
+}
+
+function exitOf(child) {
+  return new Promise((resolve) => child.once('exit', (code, signal) => resolve({ code, signal })));
+}
+
+/**
+ * Starts Xvfb on a free display number (Xvfb picks it and tells through -displayfd) and, unless
+ * windowManager is false, openbox on it. Returns {name, stop()}.
+ */
+export async function startDisplay({ width = 1920, height = 1080, windowManager = true } = {}) {
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp'], {
+    stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
+  });
+  const number = await new Promise((resolve, reject) => {
+    let text = '';
+    xvfb.stdio[3].on('data', (chunk) => {
+      text += chunk;
+      if (text.includes('\n')) resolve(text.trim());
+    });
+    xvfb.once('exit', (code) => reject(new Error(`Xvfb ended with ${code}`)));
+  });
+  const display = { name: `:${number}`, processes: [xvfb] };
+  display.stop = async () => {
+    for (const child of display.processes.reverse()) {
+      if (child.exitCode === null && child.signalCode === null) {
+        const ended = exitOf(child);
+        child.kill('SIGTERM');
+        await ended;
+      }
+    }
+  };
+  if (windowManager) {
+    const openbox = spawn('openbox', ['--sm-disable'], {
+      env: { ...process.env, DISPLAY: display.name }, stdio: 'ignore',
+    });
+    display.processes.push(openbox);
+    await waitFor('the window manager', () => x(display, 'wmctrl', ['-m']));
+  }
+  return display;
+}
+
+/**
+ * A throwaway home folder. Its desktop settings send web, mail and telephone addresses to a recorder
+ * instead of a real program: every address handed to the default handler is appended to `openedFile`.
+ * Returns {dir, openedFile, env(display), remove()}.
+ */
+export async function makeHome() {
+  const dir = await mkdtemp(path.join(tmpdir(), 'tarnivo-home-'));
+  const applications = path.join(dir, '.local/share/applications');
+  await mkdir(applications, { recursive: true });
+  await mkdir(path.join(dir, '.config'), { recursive: true });
+  const openedFile = path.join(dir, 'opened-addresses.txt');
+  const recorder = path.join(dir, 'record-address.sh');
+  await writeFile(recorder, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${openedFile}'\n`);
+  await chmod(recorder, 0o755);
+  const schemes = ['http', 'https', 'mailto', 'tel'].map((s) => `x-scheme-handler/${s}`);
+  await writeFile(path.join(applications, 'record-address.desktop'),
+    `[Desktop Entry]\nType=Application\nName=Record address\nExec=${recorder} %u\nMimeType=${schemes.join(';')};\n`);
+  await writeFile(path.join(dir, '.config/mimeapps.list'),
+    `[Default Applications]\n${schemes.map((s) => `${s}=record-address.desktop`).join('\n')}\n`);
+  return {
+    dir,
+    openedFile,
+    /** The whole environment of a program run in this home (no variable of the caller leaks in). */
+    env(display) {
+      const env = {
+        PATH: process.env.PATH,
+        HOME: dir,
+        LANG: 'C.UTF-8',
+        XDG_DATA_DIRS: path.join(dir, '.local/share'),
+        XDG_CONFIG_DIRS: path.join(dir, '.config'),
+        XDG_RUNTIME_DIR: dir,
+        NO_AT_BRIDGE: '1',
+      };
+      if (display) env.DISPLAY = display.name;
+      return env;
+    },
+    remove: () => rm(dir, { recursive: true, force: true }),
+  };
+}
+
+/**
+ * Starts a program (default: build/tarnivo) in the home on the display (none: no DISPLAY at all).
+ * Returns {child, output: {stdout, stderr} (growing texts), exited: Promise<{code, signal}>, stop()}.
+ */
+export function launch({ display, home, executable = TARNIVO, args = [] }) {
+  const child = spawn(executable, args, { env: home.env(display), stdio: ['ignore', 'pipe', 'pipe'] });
+  const output = { stdout: '', stderr: '' };
+  child.stdout.on('data', (chunk) => { output.stdout += chunk; });
+  child.stderr.on('data', (chunk) => { output.stderr += chunk; });
+  const exited = exitOf(child);
+  const stop = async () => {
+    if (child.exitCode === null && child.signalCode === null) {
+      child.kill('SIGKILL');
+      await exited;
+    }
+  };
+  return { child, output, exited, stop };
+}
+
+/** Resolves with what the process ended with, or null when it still runs after `timeout` ms. */
+export function exitWithin(app, timeout) {
+  return Promise.race([app.exited, sleep(timeout).then(() => null)]);
+}
+
+/** The ids of the visible windows whose title matches the regular expression `title` (xdotool syntax). */
+export async function visibleWindows(display, title = '^Tarnivo$') {
+  const out = await x(display, 'xdotool', ['search', '--onlyvisible', '--name', title]).catch(() => '');
+  return out.split('\n').filter(Boolean);
+}
+
+/** Waits for the first visible window titled `title`; resolves with its id. */
+export async function findWindow(display, title = '^Tarnivo$', timeout = 60000) {
+  const ids = await waitFor(`a visible window titled ${title}`, async () => {
+    const found = await visibleWindows(display, title);
+    return found.length ? found : null;
+  }, { timeout });
+  return ids[0];
+}
+
+/** The window's inside (without the window manager's frame): {x, y, width, height} on the screen. */
+export async function windowGeometry(display, id) {
+  const info = await x(display, 'xwininfo', ['-id', id]);
+  const read = (label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)[1]);
+  return { x: read('Absolute upper-left X'), y: read('Absolute upper-left Y'), width: read('Width'), height: read('Height') };
+}
+
+/** The window with the window manager's frame around it: {x, y, width, height} on the screen. */
+export async function frameGeometry(display, id) {
+  const inside = await windowGeometry(display, id);
+  const extents = await x(display, 'xprop', ['-id', id, '_NET_FRAME_EXTENTS']);
+  const [left, right, top, bottom] = (/=\s*(.*)/.exec(extents)?.[1] ?? '0, 0, 0, 0').split(',').map(Number);
+  return { x: inside.x - left, y: inside.y - top, width: inside.width + left + right, height: inside.height + top + bottom };
+}
+
+/** Asks for a new size of the window's inside, as a user dragging its border would. */
+export async function resizeWindow(display, id, width, height) {
+  await x(display, 'xdotool', ['windowsize', '--sync', id, String(width), String(height)]).catch(() => {});
+}
+
+/**
+ * Takes a screenshot of the whole screen into SHOTS_DIR/<name>.png; with `region` ({x, y, width, height})
+ * the picture is cut to it. Resolves with the file's path.
+ */
+export async function screenshot(display, name, region) {
+  await mkdir(SHOTS_DIR, { recursive: true });
+  const file = path.join(SHOTS_DIR, `${name}.png`);
+  const crop = region ? ['-crop', `${region.width}x${region.height}+${region.x}+${region.y}`, '+repage'] : [];
+  await x(display, 'import', ['-window', 'root', ...crop, file]);
+  return file;
+}
+
+/** The number of distinct colours in a picture (1 for a blank one). */
+export async function colourCount(file) {
+  const { stdout } = await run('identify', ['-format', '%k', file]);
+  return Number(stdout.trim());
+}
+
+/** Asks the window manager to close the windows titled `title`, as the close button does. */
+export async function closeByWindowManager(display, title = 'Tarnivo') {
+  await x(display, 'wmctrl', ['-c', title]);
+}
+
+/** The direct child processes of `pid`: [{pid, name}] (name as the kernel reports it, 15 characters at most). */
+export async function childProcesses(pid) {
+  const { stdout } = await run('ps', ['-o', 'pid=,comm=', '--ppid', String(pid)]).catch(() => ({ stdout: '' }));
+  return stdout.split('\n').filter((line) => line.trim()).map((line) => {
+    const [child, name] = line.trim().split(/\s+/, 2);
+    return { pid: Number(child), name };
+  });
+}
