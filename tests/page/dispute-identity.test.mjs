@@ -30,7 +30,8 @@ test('after the list is sorted, a note, an event and a checklist task land in th
   const page = await openWith(browser, seeded());
   await openDispute(page, 0); // LIT-0001 "Zeta"
   await sortDisputesBySubject(page);
-  assert.deepEqual((await storedDb(page)).lit.map((l) => l.ref), ['LIT-0003', 'LIT-0002', 'LIT-0001'], 'the sort reordered DB.lit');
+  const rowOf = (ref) => page.$eval(`#list-lit tr[data-i]:has-text("${ref}")`, (r) => r.dataset.i);
+  assert.deepEqual([await rowOf('LIT-0001'), await rowOf('LIT-0003')], ['2', '0'], 'the sort moved the positions');
   await showDisputePageAgain(page);
 
   await page.fill('#tl-notes-area', 'Note pour Zeta');
@@ -41,7 +42,9 @@ test('after the list is sorted, a note, an event and a checklist task land in th
   await page.fill('#chk-add-inp', 'Tache pour Zeta');
   await page.press('#chk-add-inp', 'Enter');
 
-  const byRef = Object.fromEntries((await storedDb(page)).lit.map((l) => [l.ref, l]));
+  const stored = (await storedDb(page)).lit;
+  assert.deepEqual(stored.map((l) => l.ref), ['LIT-0003', 'LIT-0002', 'LIT-0001'], 'saved in the sorted order');
+  const byRef = Object.fromEntries(stored.map((l) => [l.ref, l]));
   assert.equal(byRef['LIT-0001'].notes, 'Note pour Zeta');
   assert.deepEqual(byRef['LIT-0001'].events.map((e) => e.desc), ['Evenement pour Zeta']);
   assert.deepEqual(byRef['LIT-0001'].checklist.map((t) => t.task), ['Tache pour Zeta']);
