@@ -93,3 +93,48 @@ test('once the open dispute itself is deleted, the page writes into no other dis
   assert.deepEqual(await storedDb(page), before);
   await page.context().close();
 });
+
+// Makes the store refuse the next writes of a profile's database, as a full local storage does.
+function refusingStore() {
+  const write = Storage.prototype.setItem;
+  window.__refuseDataWrites = 0;
+  Storage.prototype.setItem = function (key, value) {
+    if (window.__refuseDataWrites > 0 && /^qvp-.*-data$/.test(key)) {
+      window.__refuseDataWrites -= 1;
+      throw new DOMException('full', 'QuotaExceededError');
+    }
+    return write.call(this, key, value);
+  };
+}
+
+test('after a refused save the database is read back, and the next try lands once in the open dispute', async () => {
+  const page = await openWith(browser, seeded(), { initScript: refusingStore });
+  await openDispute(page, 1); // LIT-0002
+  const refuseNext = () => page.evaluate(() => { window.__refuseDataWrites = 1; });
+
+  await refuseNext();
+  await page.fill('#tl-notes-area', 'Note apres refus');
+  await page.click('#btn-save-notes');
+  assert.equal((await storedDb(page)).lit[1].notes, '');
+  await page.click('#btn-save-notes');
+  assert.equal((await storedDb(page)).lit[1].notes, 'Note apres refus');
+
+  await refuseNext();
+  await page.fill('#te-desc', 'Evenement apres refus');
+  await page.click('#btn-te-save');
+  assert.equal(await page.inputValue('#te-desc'), 'Evenement apres refus', 'the form keeps what was typed');
+  assert.deepEqual((await storedDb(page)).lit[1].events, []);
+  await page.click('#btn-te-save');
+  assert.deepEqual((await storedDb(page)).lit[1].events.map((e) => e.desc), ['Evenement apres refus']);
+
+  await page.click('#tl-wrap .tl-h-node');
+  await page.fill('#evm-desc', 'Modifie apres refus');
+  await refuseNext();
+  await page.click('#evm-save');
+  assert.equal(await page.evaluate(() => document.getElementById('ev-modal-overlay').classList.contains('open')), true);
+  await page.click('#evm-save');
+  const lit = (await storedDb(page)).lit;
+  assert.deepEqual(lit[1].events.map((e) => e.desc), ['Modifie apres refus']);
+  assert.deepEqual([lit[0].notes, lit[0].events, lit[2].notes, lit[2].events], ['', [], '', []]);
+  await page.context().close();
+});
