@@ -5,16 +5,9 @@
  * daysFromToday. renderDash is a base function: the activity, tiles and later layers wrap it.
  */
 
-/** Small line icons of the dashboard (14 px, 1.5 px stroke in the current colour). */
-const DASH_ICONS = {
-  ring: '<circle cx="7" cy="7" r="5.5"/><circle cx="7" cy="7" r="2"/>',
-  clock: '<circle cx="7" cy="7" r="5.5"/><path d="M7 4v3l2 1.5"/>',
-  warn: '<path d="M7 1.8 12.8 12H1.2z"/><path d="M7 5.5v3M7 10.2v.3"/>',
-  info: '<circle cx="7" cy="7" r="5.5"/><path d="M7 6.5v3.5M7 4.2v.3"/>',
-};
-
+/** A small line icon of the dashboard (ring, clock, warn, info...; drawn by the style sheet). */
 function dashIcon(name) {
-  return `<svg class="dash-ico" viewBox="0 0 14 14" aria-hidden="true">${DASH_ICONS[name]}</svg>`;
+  return `<i class="dash-ico di-${name}" aria-hidden="true"></i>`;
 }
 
 const DASH_CTR_TYPES = ['Fourniture', 'Prestation de services', 'Distribution', 'Bail commercial', 'NDA', 'Partenariat', 'Cession'];
