@@ -95,11 +95,15 @@ class Parser {
   }
 
   void expect_literal(std::string_view word) {
-    for (char expected : word) {
-      if (at_end()) fail("EOF while parsing a value");
-      if (peek() != expected) fail("expected value");
-      ++pos_;
+    if (text_.substr(pos_, word.size()) == word) {
+      pos_ += word.size();
+      return;
     }
+    if (text_.size() - pos_ < word.size() && word.substr(0, text_.size() - pos_) == text_.substr(pos_)) {
+      pos_ = text_.size();
+      fail("EOF while parsing a value");
+    }
+    fail("expected value");
   }
 
   std::string parse_number() {

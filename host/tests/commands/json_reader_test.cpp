@@ -1,0 +1,119 @@
+#include "commands/json_reader.h"
+
+#include <gtest/gtest.h>
+
+namespace tarnivo::commands {
+namespace {
+
+TEST(JsonReaderTest, ReadsWellFormedDocuments) {
+  struct Case {
+    const char* name;
+    std::string text;
+    JsonKind kind;
+    std::string value_text;  // the string's content or the number as written
+  };
+  const Case cases[] = {
+      {"string with escapes", R"("a\"\\\/\b\f\n\r\t")", JsonKind::string, "a\"\\/\b\f\n\r\t"},
+      {"unicode escapes", R"("\u00e9\u20AC\ud83d\ude00")", JsonKind::string, "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
+      {"raw UTF-8", "\"\xC3\xA9\"", JsonKind::string, "\xC3\xA9"},
+      {"negative fraction with exponent", "-12.5e+3", JsonKind::number, "-12.5e+3"},
+      {"zero", "0", JsonKind::number, "0"},
+      {"surrounding white space", " \t\r\n\"x\" \n", JsonKind::string, "x"},
+      {"null", "null", JsonKind::null, ""},
+      {"object", R"({"a": [1, {"b": null}], "c": true})", JsonKind::object, ""},
+      {"empty array", "[ ]", JsonKind::array, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Result<JsonValue> parsed = parse_json(c.text);
+    ASSERT_TRUE(parsed.ok()) << parsed.error();
+    EXPECT_EQ(parsed.value().kind, c.kind);
+    EXPECT_EQ(parsed.value().text, c.value_text);
+  }
+}
+
+TEST(JsonReaderTest, RefusesMalformedDocumentsNamingLineAndColumn) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"empty text", "", "EOF while parsing a value at line 1 column 1"},
+      {"bare word", "hello", "expected value at line 1 column 1"},
+      {"misspelt literal", "[nul]", "expected value at line 1 column 2"},
+      {"cut literal", "[tr", "EOF while parsing a value at line 1 column 4"},
+      {"trailing characters", "[] x", "trailing characters at line 1 column 4"},
+      {"second line", "[\n  1,\n  ]", "trailing comma at line 3 column 3"},
+      {"unclosed list", "[1", "EOF while parsing a list at line 1 column 3"},
+      {"unclosed object", "{\"a\":1", "EOF while parsing an object at line 1 column 7"},
+      {"unclosed string", "\"abc", "EOF while parsing a string at line 1 column 5"},
+      {"missing colon", "{\"a\" 1}", "expected `:` at line 1 column 6"},
+      {"key not a string", "{a:1}", "key must be a string at line 1 column 2"},
+      {"missing comma", "[1 2]", "expected `,` or `]` at line 1 column 4"},
+      {"leading zero", "01", "invalid number at line 1 column 2"},
+      {"bare minus", "-", "invalid number at line 1 column 2"},
+      {"fraction without digits", "1.", "invalid number at line 1 column 3"},
+      {"bad escape", R"("\x")", "invalid escape at line 1 column 3"},
+      {"lone leading surrogate", R"("\ud800")", "lone leading surrogate in hex escape at line 1 column 8"},
+      {"lone trailing surrogate", R"("\udc00")", "lone trailing surrogate in hex escape at line 1 column 8"},
+      {"raw control character", "\"a\tb\"", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3"},
+      {"ill-formed UTF-8 in a string", "\"a\xFF\"", "invalid UTF-8 in string at line 1 column 3"},
+      {"byte-order mark", "\xEF\xBB\xBF[]", "expected value at line 1 column 1"},
+      {"columns count characters", "[\"\xC3\xA9\xC3\xA9\" x]", "expected `,` or `]` at line 1 column 7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Result<JsonValue> parsed = parse_json(c.text);
+    ASSERT_FALSE(parsed.ok());
+    EXPECT_EQ(parsed.error(), c.error);
+  }
+}
+
+TEST(JsonReaderTest, RefusesNestingBeyondTheLimitWithoutExhaustingTheStack) {
+  const std::string at_limit = std::string(kJsonMaxDepth, '[') + std::string(kJsonMaxDepth, ']');
+  EXPECT_TRUE(parse_json(at_limit).ok());
+  const std::string too_deep(100000, '[');
+  Result<JsonValue> parsed = parse_json(too_deep);
+  ASSERT_FALSE(parsed.ok());
+  EXPECT_EQ(parsed.error(), "recursion limit exceeded at line 1 column 129");
+}
+
+TEST(JsonReaderTest, KeepsDuplicateKeysAndFindsTheLast) {
+  Result<JsonValue> parsed = parse_json(R"({"a": 1, "b": 2, "a": "last"})");
+  ASSERT_TRUE(parsed.ok());
+  JsonValue& object = parsed.value();
+  EXPECT_EQ(object.members.size(), 3u);
+  ASSERT_NE(find_member(object, "a"), nullptr);
+  EXPECT_EQ(find_member(object, "a")->text, "last");
+  EXPECT_EQ(find_member(object, "A"), nullptr);
+}
+
+TEST(JsonReaderTest, RecordsWhereEachValueStands) {
+  const std::string text = R"({"args": {"x": [1, 2]}, "n": 5})";
+  Result<JsonValue> parsed = parse_json(text);
+  ASSERT_TRUE(parsed.ok());
+  const JsonValue* args = find_member(parsed.value(), "args");
+  ASSERT_NE(args, nullptr);
+  EXPECT_EQ(text.substr(args->begin, args->end - args->begin), R"({"x": [1, 2]})");
+  EXPECT_EQ(parsed.value().members[1].key_begin, text.find("\"n\""));
+}
+
+TEST(JsonReaderTest, DescribesTypesForMessages) {
+  struct Case {
+    const char* text;
+    const char* description;
+  };
+  const Case cases[] = {{"null", "null"},           {"true", "boolean `true`"}, {"false", "boolean `false`"},
+                        {"-1.5", "number `-1.5`"},  {"\"x\"", "string"},        {"[]", "array"},
+                        {"{}", "object"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Result<JsonValue> parsed = parse_json(c.text);
+    ASSERT_TRUE(parsed.ok());
+    EXPECT_EQ(describe_json_type(parsed.value()), c.description);
+  }
+}
+
+}  // namespace
+}  // namespace tarnivo::commands
