@@ -323,3 +323,18 @@ test('a dispute row whose position does not read as a number does nothing', asyn
   assert.equal(await page.evaluate(() => document.querySelector('.page.active').id), 'page-dashboard');
   await page.context().close();
 });
+
+test('the dashboard drawn again after midnight counts from the new day', async () => {
+  const db = emptyDb();
+  db.ctr = [ctr({ ref: 'CTR-0001', titre: 'Bail', fin: '2025-03-16' })];
+  const zone = { timezone: 'Europe/Paris', now: '2025-03-15T23:59:00+01:00', today: '2025-03-15' };
+  const page = await openDashboard(browser, { db, zone });
+  const banner = () => page.locator('#smart-banner-items .sb-item').allTextContents();
+  assert.deepEqual(await banner(), ['Contrat CTR-0001 — Bail expire dans 1 jour']);
+  await page.clock.fastForward('02:00');
+  await page.click('.nav-item[data-page="dashboard"]');
+  await page.waitForTimeout(300);
+  assert.deepEqual(await banner(), ["Contrat CTR-0001 — Bail expire aujourd'hui"]);
+  assert.equal(await page.locator('#dash-ech .jx').textContent(), "Aujourd'hui");
+  await page.context().close();
+});
