@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -12,18 +14,16 @@
 namespace {
 
 constexpr std::size_t kChunk = 3 * 4 * 64 * 1024;  // a multiple of 3 (encoding) and of 4 (decoding)
+constexpr std::size_t kCarry = 8;                   // room for what one round leaves to the next
 
-/// Reads up to `size` bytes, fewer only at the end of the input.
-std::size_t read_some(std::string& buffer, std::size_t size) {
-  const std::size_t old = buffer.size();
-  buffer.resize(old + size);
+/// Reads up to `size` bytes into `buffer`, fewer only at the end of the input.
+std::size_t read_some(char* buffer, std::size_t size) {
   std::size_t filled = 0;
   while (filled < size) {
-    const ssize_t n = ::read(0, buffer.data() + old + filled, size - filled);
+    const ssize_t n = ::read(0, buffer + filled, size - filled);
     if (n <= 0) break;
     filled += static_cast<std::size_t>(n);
   }
-  buffer.resize(old + filled);
   return filled;
 }
 
@@ -37,37 +37,45 @@ bool write_all(std::string_view bytes) {
 }
 
 int encode() {
-  std::string input;
+  using namespace tarnivo::commands;
+  const auto in = std::make_unique_for_overwrite<char[]>(kChunk);
+  const auto out = std::make_unique_for_overwrite<char[]>(encoded_base64_size(kChunk));
   for (;;) {
-    input.clear();
-    const std::size_t got = read_some(input, kChunk);
-    if (got > 0 && !write_all(tarnivo::commands::encode_base64(input))) return 1;
+    const std::size_t got = read_some(in.get(), kChunk);
+    encode_base64_to(std::string_view(in.get(), got), out.get());
+    if (!write_all(std::string_view(out.get(), encoded_base64_size(got)))) return 1;
     if (got < kChunk) return 0;
   }
 }
 
 int decode() {
   using namespace tarnivo::commands;
-  std::string pending, stripped_storage;
+  const auto in = std::make_unique_for_overwrite<char[]>(kCarry + kChunk);
+  const auto out = std::make_unique_for_overwrite<char[]>(decoded_base64_capacity(kCarry + kChunk));
+  std::string stripped;
+  std::size_t carried = 0;
   for (;;) {
-    const bool last = read_some(pending, kChunk) < kChunk;
+    const std::size_t available = carried + read_some(in.get() + carried, kChunk);
+    const bool last = available - carried < kChunk;
     // Keep back an unfinished UTF-8 character, which could be white space, for the next round.
-    std::size_t cut = pending.size();
+    std::size_t cut = available;
     if (!last) {
       std::size_t back = cut;
-      while (back > 0 && cut - back < 3 && (static_cast<unsigned char>(pending[back - 1]) & 0xC0) == 0x80) --back;
-      if (back > 0 && static_cast<unsigned char>(pending[back - 1]) >= 0xC0) cut = back - 1;
+      while (back > 0 && cut - back < 3 && (static_cast<unsigned char>(in[back - 1]) & 0xC0) == 0x80) --back;
+      if (back > 0 && static_cast<unsigned char>(in[back - 1]) >= 0xC0) cut = back - 1;
     }
-    std::string_view text = strip_whitespace(std::string_view(pending).substr(0, cut), stripped_storage);
+    const std::string_view text = strip_whitespace(std::string_view(in.get(), cut), stripped);
     const std::size_t whole = last ? text.size() : text.size() / 4 * 4;  // groups of four stay together
-    Result<std::string> bytes = decode_base64(text.substr(0, whole));
-    if (!bytes.ok()) {
-      std::fprintf(stderr, "%s\n", bytes.error().c_str());
+    if (auto invalid = check_base64(text.substr(0, whole))) {
+      std::fprintf(stderr, "%s\n", invalid->text.c_str());
       return 1;
     }
-    if (!write_all(bytes.value())) return 1;
+    const std::size_t length = decode_base64_to(text.substr(0, whole), out.get());
+    if (!write_all(std::string_view(out.get(), length))) return 1;
     if (last) return 0;
-    pending = std::string(text.substr(whole)) + pending.substr(cut);
+    const std::string rest = std::string(text.substr(whole)) + std::string(in.get() + cut, available - cut);
+    std::memcpy(in.get(), rest.data(), rest.size());
+    carried = rest.size();
   }
 }
 

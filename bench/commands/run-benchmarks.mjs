@@ -2,8 +2,8 @@
 //   save_database of a 5 MB text and save_attachment of a 10 MB file through build/tarnivo-commands, against
 //   a plain program writing the same bytes (target: ratio at most 1.3);
 //   base64 decoding and encoding of the same 10 MB, against coreutils' base64 (target: ratio at least 1).
-// Every figure is the median wall time of whole program runs (start, read, work, write), alternating the
-// two sides so that a busy machine weighs on both alike.
+// Every figure is the median of whole program runs (start, read, work, write), in wall time and in processor
+// time (perf stat), alternating the sides so that a busy machine weighs on both alike.
 // Usage: node bench/commands/run-benchmarks.mjs [runs]   (TARNIVO_BUILD_DIR picks the build, default build/)
 import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdirSync, writeFileSync, readFileSync, rmSync, openSync, closeSync, existsSync } from 'node:fs';
@@ -26,9 +26,11 @@ mkdirSync(OUT, { recursive: true });
 
 // --- Tools -------------------------------------------------------------------------------------------
 const cxx = (output, sources) => execFileSync('g++', ['-std=c++20', '-O2', '-I', path.join(ROOT, 'host/src'),
-  ...sources.map((s) => path.join(ROOT, s)), '-o', path.join(OUT, output)]);
+  ...sources.map((s) => (s.startsWith('-') ? s : path.join(ROOT, s))), '-o', path.join(OUT, output)]);
 cxx('plain_write', ['bench/commands/plain_write.cpp']);
-cxx('base64_tool', ['bench/commands/base64_tool.cpp', 'host/src/commands/base64.cpp', 'host/src/commands/utf8.cpp']);
+// Linked with the C++ runtime inside, so that loading it does not weigh on a 10 MB comparison with a C program.
+cxx('base64_tool', ['bench/commands/base64_tool.cpp', 'host/src/commands/base64.cpp', 'host/src/commands/utf8.cpp',
+  '-static-libstdc++', '-static-libgcc']);
 
 // --- Inputs ------------------------------------------------------------------------------------------
 /** A small deterministic generator, so that every run writes the same inputs. */
@@ -83,17 +85,24 @@ writeFileSync(file('save-attachment.jsonl'), `${JSON.stringify({ command: 'save_
 const dataHome = file('data');
 const env = { ...process.env, XDG_DATA_HOME: dataHome };
 
-/** Runs a program with stdin from a file and stdout to a file; gives the wall time in ms and its output. */
+/**
+ * Runs a program with stdin from a file and stdout to a file, under `perf stat`; gives its wall time and its
+ * processor time (task clock: user + system) in ms. On a shared, busy machine the processor time is the
+ * steadier figure.
+ */
 function timed(program, args, input, output) {
   const stdin = openSync(input, 'r');
   const stdout = openSync(output, 'w');
+  const report = file('perf.txt');
   const start = process.hrtime.bigint();
-  const result = spawnSync(program, args, { stdio: [stdin, stdout, 'inherit'], env });
-  const ms = Number(process.hrtime.bigint() - start) / 1e6;
+  const result = spawnSync('perf', ['stat', '-x,', '-e', 'task-clock', '-o', report, program, ...args],
+    { stdio: [stdin, stdout, 'inherit'], env });
+  const wall = Number(process.hrtime.bigint() - start) / 1e6;
   closeSync(stdin);
   closeSync(stdout);
   if (result.status !== 0) throw new Error(`${program} ${args.join(' ')} ended with ${result.status}`);
-  return ms;
+  const line = readFileSync(report, 'utf8').split('\n').find((l) => l.includes('task-clock'));
+  return { wall, cpu: Number(line.split(',')[0]) };
 }
 
 const median = (values) => {
@@ -101,75 +110,88 @@ const median = (values) => {
   return sorted[Math.floor(sorted.length / 2)];
 };
 
-/** Alternates the two sides RUNS times (after one warm-up each); `prepare` runs untimed before each of ours. */
-function sideBySide(ours, baseline, prepare = () => {}) {
-  const times = { ours: [], baseline: [] };
+/** Alternates the sides RUNS times (after one warm-up each); `prepare` runs untimed before each of ours. */
+function sideBySide(sides, prepare = () => {}) {
+  const times = Object.fromEntries(Object.keys(sides).map((name) => [name, { wall: [], cpu: [] }]));
   for (let i = -1; i < RUNS; i++) {
-    for (const [side, run] of [['ours', ours], ['baseline', baseline]]) {
-      if (side === 'ours') prepare();
-      const ms = run();
-      if (i >= 0) times[side].push(ms);
+    for (const [name, run] of Object.entries(sides)) {
+      if (name === 'ours') prepare();
+      const t = run();
+      if (i >= 0) {
+        times[name].wall.push(t.wall);
+        times[name].cpu.push(t.cpu);
+      }
     }
   }
-  return { ours: median(times.ours), baseline: median(times.baseline) };
+  return Object.fromEntries(Object.entries(times).map(([name, t]) => [name, { wall: median(t.wall), cpu: median(t.cpu) }]));
 }
 
 const answerOf = (output) => JSON.parse(readFileSync(output, 'utf8'));
+const fmt = (t) => `${t.wall.toFixed(1)} ms wall / ${t.cpu.toFixed(1)} ms processor`;
 const rows = [];
 
-// save_database: the mirror is written through a temporary file, fsync and rename; the baseline does the same.
+const plain = (target, extra = []) => () => timed(file('plain_write'), [file(target), ...extra], file(target.endsWith('.json') ? 'database.json' : 'attachment.bin'), '/dev/null');
+
+// save_database: the mirror is written through a temporary file, fsync and rename; so is the baseline's.
 {
   const answer = file('answer.jsonl');
-  const m = sideBySide(
-    () => timed(DRIVER, [], file('save-database.jsonl'), answer),
-    () => timed(file('plain_write'), [file('plain-database.json'), '--atomic'], file('database.json'), '/dev/null'));
+  const m = sideBySide({
+    ours: () => timed(DRIVER, [], file('save-database.jsonl'), answer),
+    baseline: plain('plain-database.json', ['--atomic']),
+    streaming: plain('plain-database.json', ['--atomic', '--stream']),
+    noSync: plain('plain-database.json'),
+  });
   if (!answerOf(answer).ok) throw new Error(`save_database failed: ${readFileSync(answer, 'utf8')}`);
   const mirror = path.join(dataHome, 'com.tarnivo.app/profiles/bench/database.json');
   if (readFileSync(mirror, 'utf8') !== dbText) throw new Error('the mirror does not hold the text saved');
-  const plain = sideBySide(
-    () => timed(file('plain_write'), [file('plain-database.json'), '--atomic'], file('database.json'), '/dev/null'),
-    () => timed(file('plain_write'), [file('plain-database.json')], file('database.json'), '/dev/null'));
-  rows.push({ what: 'save_database, 5 MB text', ours: m.ours, baseline: m.baseline,
-    baselineName: 'plain write + fsync + rename', note: `plain write without fsync: ${plain.baseline.toFixed(1)} ms`,
-    ratio: m.ours / m.baseline, target: '<= 1.3' });
+  rows.push({ what: 'save_database, 5 MB text', m, baselineName: 'plain program, whole text, one write + fsync + rename',
+    extra: `streaming copy + fsync + rename ${fmt(m.streaming)}; plain write without fsync ${fmt(m.noSync)}`,
+    ratio: (t) => m.ours[t] / m.baseline[t], target: '<= 1.3' });
 }
 
-// save_attachment: decoded from base64 and written in place, then the index (fsync, rename).
+// save_attachment: decoded from base64 and written in place, then the index (temporary file, fsync, rename).
 {
   const answer = file('answer.jsonl');
   const clear = () => rmSync(path.join(dataHome, 'com.tarnivo.app/attachments'), { recursive: true, force: true });
-  const m = sideBySide(
-    () => timed(DRIVER, [], file('save-attachment.jsonl'), answer),
-    () => timed(file('plain_write'), [file('plain-attachment.bin')], file('attachment.bin'), '/dev/null'),
-    clear);
+  const m = sideBySide({
+    ours: () => timed(DRIVER, [], file('save-attachment.jsonl'), answer),
+    baseline: plain('plain-attachment.bin'),
+    streaming: plain('plain-attachment.bin', ['--stream']),
+  }, clear);
   const record = answerOf(answer).ok;
   if (!record) throw new Error(`save_attachment failed: ${readFileSync(answer, 'utf8')}`);
   const stored = readFileSync(path.join(dataHome, 'com.tarnivo.app/attachments/bench', record.stored_name));
   if (!stored.equals(attachment)) throw new Error('the stored file differs from the one sent');
-  rows.push({ what: 'save_attachment, 10 MB file', ours: m.ours, baseline: m.baseline, baselineName: 'plain write',
-    ratio: m.ours / m.baseline, target: '<= 1.3' });
+  rows.push({ what: 'save_attachment, 10 MB file', m, baselineName: 'plain program, whole file, one write',
+    extra: `streaming copy ${fmt(m.streaming)}`, ratio: (t) => m.ours[t] / m.baseline[t], target: '<= 1.3' });
 }
 
-// base64 throughput on the same 10 MB.
+// base64 throughput on the same 10 MB: the ratio is coreutils' time over ours (above 1: ours is faster).
 {
-  const decode = sideBySide(
-    () => timed(file('base64_tool'), ['decode'], file('attachment.b64'), file('decoded-ours.bin')),
-    () => timed('base64', ['-d'], file('attachment.b64'), file('decoded-coreutils.bin')));
+  const decode = sideBySide({
+    ours: () => timed(file('base64_tool'), ['decode'], file('attachment.b64'), file('decoded-ours.bin')),
+    baseline: () => timed('base64', ['-d'], file('attachment.b64'), file('decoded-coreutils.bin')),
+  });
   if (!readFileSync(file('decoded-ours.bin')).equals(attachment)) throw new Error('our decoding differs');
-  const encode = sideBySide(
-    () => timed(file('base64_tool'), ['encode'], file('attachment.bin'), file('encoded-ours.b64')),
-    () => timed('base64', ['-w0'], file('attachment.bin'), file('encoded-coreutils.b64')));
+  const encode = sideBySide({
+    ours: () => timed(file('base64_tool'), ['encode'], file('attachment.bin'), file('encoded-ours.b64')),
+    baseline: () => timed('base64', ['-w0'], file('attachment.bin'), file('encoded-coreutils.b64')),
+  });
   if (readFileSync(file('encoded-ours.b64'), 'utf8') !== attachmentBase64) throw new Error('our encoding differs');
   const mbps = (ms) => `${(10 / (ms / 1000)).toFixed(0)} MB/s`;
-  rows.push({ what: 'base64 decode, 10 MB', ours: decode.ours, baseline: decode.baseline, baselineName: 'coreutils base64 -d',
-    note: `${mbps(decode.ours)} vs ${mbps(decode.baseline)}`, ratio: decode.baseline / decode.ours, target: '>= 1 (throughput)' });
-  rows.push({ what: 'base64 encode, 10 MB', ours: encode.ours, baseline: encode.baseline, baselineName: 'coreutils base64 -w0',
-    note: `${mbps(encode.ours)} vs ${mbps(encode.baseline)}`, ratio: encode.baseline / encode.ours, target: '>= 1 (throughput)' });
+  for (const [what, m, name] of [['base64 decode, 10 MB', decode, 'coreutils base64 -d'],
+    ['base64 encode, 10 MB', encode, 'coreutils base64 -w0']]) {
+    rows.push({ what, m, baselineName: name, extra: `processor-time throughput ${mbps(m.ours.cpu)} vs ${mbps(m.baseline.cpu)}`,
+      ratio: (t) => m.baseline[t] / m.ours[t], target: '>= 1' });
+  }
 }
 
 console.log(`Medians of ${RUNS} runs each (whole program runs), ${new Date().toISOString()}, load ${
   readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')}`);
 for (const r of rows) {
-  console.log(`${r.what.padEnd(28)} ours ${r.ours.toFixed(1).padStart(7)} ms | ${r.baselineName} ${
-    r.baseline.toFixed(1).padStart(7)} ms | ratio ${r.ratio.toFixed(2)} (target ${r.target})${r.note ? ` | ${r.note}` : ''}`);
+  console.log(`\n${r.what}  (target ${r.target})`);
+  console.log(`  ours:     ${fmt(r.m.ours)}`);
+  console.log(`  baseline: ${fmt(r.m.baseline)}  [${r.baselineName}]`);
+  console.log(`  ratio:    ${r.ratio('wall').toFixed(2)} wall, ${r.ratio('cpu').toFixed(2)} processor`);
+  if (r.extra) console.log(`  also:     ${r.extra}`);
 }

@@ -1,6 +1,7 @@
 // The four attachment commands and the index file beside the stored files.
 #include "attachment_store.h"
 
+#include <memory>   // std::make_unique_for_overwrite
 #include <utility>  // std::move
 
 #include "base64.h"
@@ -24,13 +25,14 @@ Result<std::uint64_t> write_decoded_file(const fs::path& path, std::string_view 
   constexpr std::size_t kPiece = 4 * 1024 * 1024;  // a multiple of four characters
   Result<FileWriter> file = FileWriter::create(path);
   if (!file.ok()) return file.failure();
-  std::string bytes;
+  const auto bytes = std::make_unique_for_overwrite<char[]>(decoded_base64_capacity(kPiece));
   std::uint64_t size = 0;
   for (std::size_t at = 0; at < base64.size(); at += kPiece) {
-    bytes.clear();
-    append_decoded_base64(base64.substr(at, kPiece), bytes);
-    if (Status written = file.value().write(bytes); !written.ok()) return written.failure();
-    size += bytes.size();
+    const std::size_t length = decode_base64_to(base64.substr(at, kPiece), bytes.get());
+    if (Status written = file.value().write(std::string_view(bytes.get(), length)); !written.ok()) {
+      return written.failure();
+    }
+    size += length;
   }
   if (Status closed = file.value().close(); !closed.ok()) return closed.failure();
   return size;

@@ -104,12 +104,10 @@ std::optional<Failure> check_base64(std::string_view text) {
   return std::nullopt;
 }
 
-void append_decoded_base64(std::string_view text, std::string& out) {
+std::size_t decode_base64_to(std::string_view text, char* out) {
   const auto* in = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
-  const std::size_t start = out.size();
-  out.resize(start + size / 4 * 3 + 3);
-  auto* dst = reinterpret_cast<unsigned char*>(out.data()) + start;
+  auto* dst = reinterpret_cast<unsigned char*>(out);
   std::size_t at = 0;
   for (; at + 4 <= size; at += 4) {
     const std::uint8_t a = kDecode[in[at]], b = kDecode[in[at + 1]], c = kDecode[in[at + 2]], d = kDecode[in[at + 3]];
@@ -124,21 +122,20 @@ void append_decoded_base64(std::string_view text, std::string& out) {
     }
   }
   if (at < size) dst = decode_odd_group(in + at, size - at, dst);
-  out.resize(static_cast<std::size_t>(reinterpret_cast<char*>(dst) - out.data()));
+  return static_cast<std::size_t>(dst - reinterpret_cast<unsigned char*>(out));
 }
 
 Result<std::string> decode_base64(std::string_view text) {
   if (auto invalid = check_base64(text)) return *invalid;
-  std::string out;
-  append_decoded_base64(text, out);
+  std::string out(decoded_base64_capacity(text.size()), '\0');
+  out.resize(decode_base64_to(text, out.data()));
   return out;
 }
 
-std::string encode_base64(std::string_view bytes) {
+void encode_base64_to(std::string_view bytes, char* out) {
   const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t size = bytes.size();
-  std::string out((size + 2) / 3 * 4, '=');
-  char* dst = out.data();
+  char* dst = out;
   std::size_t at = 0;
   for (; at + 3 <= size; at += 3) {
     const std::uint32_t bits = (std::uint32_t{in[at]} << 16) | (std::uint32_t{in[at + 1]} << 8) | in[at + 2];
@@ -151,11 +148,18 @@ std::string encode_base64(std::string_view bytes) {
   if (size - at == 1) {
     dst[0] = kAlphabet[in[at] >> 2];
     dst[1] = kAlphabet[(in[at] & 0x03) << 4];
+    dst[2] = dst[3] = '=';
   } else if (size - at == 2) {
     dst[0] = kAlphabet[in[at] >> 2];
     dst[1] = kAlphabet[((in[at] & 0x03) << 4) | (in[at + 1] >> 4)];
     dst[2] = kAlphabet[(in[at + 1] & 0x0F) << 2];
+    dst[3] = '=';
   }
+}
+
+std::string encode_base64(std::string_view bytes) {
+  std::string out(encoded_base64_size(bytes.size()), '\0');
+  encode_base64_to(bytes, out.data());
   return out;
 }
 

@@ -2,6 +2,7 @@
 // Base64 as the attachment commands speak it: a lenient decoder for what the page sends and the standard
 // padded encoder for what it reads back.
 
+#include <cstddef>      // std::size_t
 #include <optional>     // std::optional
 #include <string>       // std::string
 #include <string_view>  // std::string_view
@@ -24,11 +25,21 @@ Result<std::string> decode_base64(std::string_view text);
 /// The decoder's failure for the first byte of the text outside the alphabet, or nothing.
 std::optional<Failure> check_base64(std::string_view text);
 
-/// Appends the decoding of a text that passed check_base64. A text cut into pieces, each but the last a
-/// multiple of four characters long, decodes piece by piece to the same bytes as whole.
-void append_decoded_base64(std::string_view text, std::string& out);
+/// Room enough for the decoding of a text of `length` characters.
+constexpr std::size_t decoded_base64_capacity(std::size_t length) { return length / 4 * 3 + 3; }
+
+/// Decodes a text that passed check_base64 into `out`, which has room for decoded_base64_capacity bytes;
+/// gives the number of bytes written. A text cut into pieces, each but the last a multiple of four
+/// characters long, decodes piece by piece to the same bytes as whole.
+std::size_t decode_base64_to(std::string_view text, char* out);
 
 /// Standard base64: "A"-"Z", "a"-"z", "0"-"9", "+", "/", padded with "=", no line breaks.
 std::string encode_base64(std::string_view bytes);
+
+/// The length of the standard encoding of `size` bytes.
+constexpr std::size_t encoded_base64_size(std::size_t size) { return (size + 2) / 3 * 4; }
+
+/// Writes the standard encoding of the bytes to `out`, which has room for encoded_base64_size characters.
+void encode_base64_to(std::string_view bytes, char* out);
 
 }  // namespace tarnivo::commands

@@ -65,7 +65,7 @@ Reply read_attachment_call(ArgDecoder& args, const AppHandle& app) {
   if (args.failed()) return args.failure();
   Result<std::string> content = read_attachment(app, profile_id, stored_name);
   if (!content.ok()) return content.failure();
-  return json_string(content.value());
+  return json_string(content.value());  // base64 needs no escapes: this is one pass of copying
 }
 
 Reply delete_attachment_call(ArgDecoder& args, const AppHandle& app) {

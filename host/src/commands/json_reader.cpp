@@ -30,7 +30,7 @@ struct SyntaxError {
 
 class Parser {
  public:
-  explicit Parser(std::string_view text) : text_(text) {}
+  Parser(std::string_view text, int kept_depth) : text_(text), kept_depth_(kept_depth) {}
 
   JsonDocument parse_document() {
     skip_white_space();
@@ -71,7 +71,7 @@ class Parser {
         break;
       case '"':
         value.kind = JsonKind::string;
-        value.text = parse_string();
+        value.text = parse_string(depth <= kept_depth_);
         break;
       case 't':
         expect_literal("true");
@@ -151,7 +151,8 @@ class Parser {
     }
   }
 
-  std::string_view parse_string() {
+  /// A string's content; when it is not kept, the string is only checked and nothing is stored.
+  std::string_view parse_string(bool keep = true) {
     ++pos_;  // the opening quote
     const std::size_t start = pos_;
     skip_plain_string_bytes();
@@ -160,11 +161,11 @@ class Parser {
       return text_.substr(start, pos_ - 1 - start);
     }
     // Escapes: the content is written, unescaped, to the document's store.
-    if (!unescaped_) unescaped_ = std::make_unique<char[]>(text_.size());
-    char* const begin = unescaped_.get() + unescaped_size_;
+    if (keep && !unescaped_) unescaped_ = std::make_unique_for_overwrite<char[]>(text_.size());
+    char* const begin = keep ? unescaped_.get() + unescaped_size_ : nullptr;
     std::size_t length = 0;
     const auto append = [&](std::string_view part) {
-      std::copy(part.begin(), part.end(), begin + length);
+      if (keep) std::copy(part.begin(), part.end(), begin + length);
       length += part.size();
     };
     append(text_.substr(start, pos_ - start));
@@ -173,6 +174,7 @@ class Parser {
       const auto c = static_cast<unsigned char>(peek());
       if (c == '"') {
         ++pos_;
+        if (!keep) return {};
         unescaped_size_ += length;
         return std::string_view(begin, length);
       }
@@ -247,7 +249,8 @@ class Parser {
       return;
     }
     while (true) {
-      array.items.push_back(parse_value(depth));
+      JsonValue item = parse_value(depth);
+      if (depth <= kept_depth_) array.items.push_back(std::move(item));
       skip_white_space();
       if (at_end()) fail("EOF while parsing a list");
       if (peek() == ']') {
@@ -273,14 +276,14 @@ class Parser {
       if (peek() != '"') fail("key must be a string");
       JsonMember member;
       member.key_begin = pos_;
-      member.key = parse_string();
+      member.key = parse_string(depth <= kept_depth_);
       skip_white_space();
       if (at_end()) fail("EOF while parsing an object");
       if (peek() != ':') fail("expected `:`");
       ++pos_;
       skip_white_space();
       member.value = parse_value(depth);
-      object.members.push_back(std::move(member));
+      if (depth <= kept_depth_) object.members.push_back(std::move(member));
       skip_white_space();
       if (at_end()) fail("EOF while parsing an object");
       if (peek() == '}') {
@@ -295,6 +298,7 @@ class Parser {
   }
 
   std::string_view text_;
+  int kept_depth_;  // values nested deeper are checked, not kept
   std::size_t pos_ = 0;
   // Unescaped strings never take more room than their escaped form, so one block of the text's size
   // holds them all and never moves.
@@ -304,9 +308,9 @@ class Parser {
 
 }  // namespace
 
-Result<JsonDocument> parse_json(std::string_view text) {
+Result<JsonDocument> parse_json(std::string_view text, int kept_depth) {
   try {
-    return Parser(text).parse_document();
+    return Parser(text, kept_depth).parse_document();
   } catch (const SyntaxError& error) {
     return Failure{json_problem_at(text, error.problem, error.offset)};
   }

@@ -52,8 +52,10 @@ class JsonDocument {
 };
 
 /// Parses one JSON document; white space (space, tab, line feed, carriage return) may surround it.
+/// Values nested deeper than `kept_depth` (the root is at depth 0) are checked but not kept: their
+/// container at depth `kept_depth` has no items or members, so a large value can be skipped cheaply.
 /// Failure: the problem, then " at line L column C".
-Result<JsonDocument> parse_json(std::string_view text);
+Result<JsonDocument> parse_json(std::string_view text, int kept_depth = kJsonMaxDepth);
 
 /// "line L column C" for a byte offset of the text (both counted from 1, columns in characters).
 std::string json_position(std::string_view text, std::size_t offset);

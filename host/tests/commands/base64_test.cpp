@@ -93,9 +93,10 @@ TEST(Base64Test, DecodingInPiecesOfWholeGroupsGivesTheSameBytes) {
   ASSERT_TRUE(whole.ok());
   for (std::size_t cut = 0; cut <= text.size(); cut += 4) {
     SCOPED_TRACE(cut);
-    std::string pieces;
-    append_decoded_base64(std::string_view(text).substr(0, cut), pieces);
-    append_decoded_base64(std::string_view(text).substr(cut), pieces);
+    std::string pieces(decoded_base64_capacity(text.size()) + 3, '\0');
+    std::size_t length = decode_base64_to(std::string_view(text).substr(0, cut), pieces.data());
+    length += decode_base64_to(std::string_view(text).substr(cut), pieces.data() + length);
+    pieces.resize(length);
     EXPECT_EQ(pieces, whole.value());
   }
 }

@@ -99,6 +99,23 @@ TEST(JsonReaderTest, RecordsWhereEachValueStands) {
   EXPECT_EQ(parsed.value().root.members[1].key_begin, text.find("\"n\""));
 }
 
+TEST(JsonReaderTest, ChecksButDoesNotKeepValuesBelowTheKeptDepth) {
+  const std::string text = R"({"a": "x\n", "args": {"k": "v\u00e9", "n": [1, {"d": null}]}})";
+  Result<JsonDocument> parsed = parse_json(text, 1);
+  ASSERT_TRUE(parsed.ok()) << parsed.error();
+  JsonValue& root = parsed.value().root;
+  ASSERT_EQ(root.members.size(), 2u);
+  EXPECT_EQ(root.members[0].value.text, "x\n");
+  const JsonValue& args = root.members[1].value;
+  EXPECT_EQ(args.kind, JsonKind::object);
+  EXPECT_TRUE(args.members.empty());
+  EXPECT_EQ(text.substr(args.begin, args.end - args.begin), R"({"k": "v\u00e9", "n": [1, {"d": null}]})");
+
+  Result<JsonDocument> broken = parse_json(R"({"args": {"k": [1, "\x"]}})", 1);
+  ASSERT_FALSE(broken.ok());
+  EXPECT_EQ(broken.error(), "invalid escape at line 1 column 22");
+}
+
 TEST(JsonReaderTest, DescribesTypesForMessages) {
   struct Case {
     const char* text;

@@ -16,7 +16,8 @@ Failure invalid_call(std::string_view why) { return Failure{"invalid call: " + s
 }  // namespace
 
 Result<Call> parse_call_line(std::string line) {
-  Result<JsonDocument> parsed = parse_json(line);
+  // The arguments are parsed again by the dispatcher: here they are only checked and located.
+  Result<JsonDocument> parsed = parse_json(line, 1);
   if (!parsed.ok()) return invalid_call(parsed.error());
   JsonValue& envelope = parsed.value().root;
   if (envelope.kind != JsonKind::object) return invalid_call("a call is a JSON object");

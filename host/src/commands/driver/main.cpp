@@ -6,6 +6,7 @@
 
 #include <cerrno>   // errno, EINTR
 #include <cstring>  // std::memchr
+#include <memory>   // std::unique_ptr
 #include <string>   // std::string
 
 #include "call_line.h"
@@ -54,17 +55,17 @@ class LineReader {
   void fill() {
     buffer_.erase(0, start_);
     start_ = 0;
-    const std::size_t old_size = buffer_.size();
-    buffer_.resize(old_size + kBlock);
     ssize_t n;
     do {
-      n = ::read(0, buffer_.data() + old_size, kBlock);
+      n = ::read(0, block_.get(), kBlock);
     } while (n < 0 && errno == EINTR);
-    buffer_.resize(old_size + (n > 0 ? static_cast<std::size_t>(n) : 0));
+    // Appending from a block, rather than reading into a resized buffer, fills each byte once.
+    if (n > 0) buffer_.append(block_.get(), static_cast<std::size_t>(n));
     if (n <= 0) eof_ = true;
   }
 
   static constexpr std::size_t kBlock = 1 << 20;
+  std::unique_ptr<char[]> block_ = std::make_unique_for_overwrite<char[]>(kBlock);
   std::string buffer_;
   std::size_t start_ = 0;
   bool eof_ = false;
