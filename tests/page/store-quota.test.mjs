@@ -138,3 +138,42 @@ test('notes of the open dispute: after a refused save the same page saves them o
   assert.equal(JSON.parse((await readStorage(page))['qvp-p1-data']).lit[0].notes, 'après');
   await page.context().close();
 });
+
+test('the dispute form: a refused save keeps the form open with what was typed; saving again stores one LIT-0002', async () => {
+  const page = await open();
+  await page.click('#nav .nav-item[data-page="litiges"]');
+  await page.click('#btn-new-lit');
+  await page.fill('#l-obj', 'Rupture brutale');
+  await page.evaluate(() => { window.__refuse = '-data'; });
+  await page.click('#btn-lit-save');
+  assert.equal((await toastShown(page)).text, FULL);
+  assert.equal(await page.evaluate(() => document.getElementById('m-lit').classList.contains('open')), true);
+  assert.equal(await page.inputValue('#l-obj'), 'Rupture brutale');
+  let state = await memoryAndStore(page);
+  assert.deepEqual(state.db, state.storedDb);
+  assert.deepEqual(state.db.lit.map((l) => l.ref), ['LIT-0001']);
+
+  await page.evaluate(() => { window.__refuse = null; });
+  await page.click('#btn-lit-save');
+  state = await memoryAndStore(page);
+  assert.deepEqual(state.storedDb.lit.map((l) => [l.ref, l.obj]), [['LIT-0001', 'Bail'], ['LIT-0002', 'Rupture brutale']]);
+  assert.deepEqual(state.db, state.storedDb);
+  assert.deepEqual(state.cnt, state.storedCnt);
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+test('a refused deletion from the dispute list keeps the dispute in memory and in the store, once', async () => {
+  const page = await open();
+  page.confirmAnswers.push(true);
+  await page.click('#nav .nav-item[data-page="litiges"]');
+  await page.waitForSelector('#list-lit [data-act="del-lit"]');
+  await page.evaluate(() => { window.__refuse = '-data'; });
+  await page.click('#list-lit [data-act="del-lit"]');
+  const state = await memoryAndStore(page);
+  assert.deepEqual(state.db, state.storedDb);
+  assert.deepEqual(state.db.lit.map((l) => l.ref), ['LIT-0001']);
+  assert.equal((await toastShown(page)).text, FULL);
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});

@@ -4,10 +4,10 @@
  * Wrapped names: persist is a base function; the activity log layers it.
  *
  * For callers: persist() returns false when the store refused the write. Memory has then been put back to
- * what is stored (DB and CNT made equal to the stored values, so the change is gone) and the user has been told;
- * the caller stops right there (a form stays open with what was typed, no toast, no redraw), so that trying
- * again rebuilds the change once from the form. Otherwise it returns true, also when nothing is to be stored
- * because no profile is active.
+ * what is stored (DB and CNT made equal to the stored values, so the change is gone; see restoreFromStore) and
+ * the user has been told; the caller undoes nothing and stops right there (a form stays open with what was
+ * typed, no toast), so that trying again rebuilds the change once from the form. Otherwise it returns true,
+ * also when nothing is to be stored because no profile is active.
  */
 
 const STORE_FULL_MESSAGE = "Espace de stockage plein : le dernier changement n'a pas été enregistré.";
@@ -54,11 +54,16 @@ function matchStored(current, stored) {
   return stored;
 }
 
-/** Puts DB and CNT back to what is stored for the active profile (or the legacy keys), after a refused write. */
+/**
+ * Puts DB and CNT back to what is stored for the active profile (or the legacy keys), after a refused write.
+ * The records are the objects memory held, brought back to their stored content (so a view holding one still
+ * holds it); the record arrays of DB are new arrays, so a caller holding one can tell that they were put back.
+ */
 function restoreFromStore() {
   const set = storeReadSet(activeSetKeys());
   if (!set.ok) return;
   DB = matchStored(DB, set.db);
+  for (const key of Object.keys(DB)) if (Array.isArray(DB[key])) DB[key] = DB[key].slice();
   CNT = matchStored(CNT, set.cnt);
 }
 
