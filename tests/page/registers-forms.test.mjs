@@ -137,20 +137,22 @@ test('tag inputs: Enter and comma confirm, duplicates and blanks are dropped, co
 test('choices: level, form, type and priority keep their last choice; statuses and prescription type reset', async () => {
   const page = await openRegisters(browser, makeDb());
   const cases = [
-    { page: 'litiges', open: '#btn-new-lit', required: '#l-obj', save: '#btn-lit-save', set: { '#l-niv': 'Critique', '#l-stat': 'En appel', '#l-type-presc': 'Social' }, expect: { '#l-niv': 'Critique', '#l-stat': 'Actif', '#l-type-presc': '' } },
-    { page: 'societes', open: '#btn-new-soc', required: '#s-nom', save: '#btn-soc-save', set: { '#s-forme': 'GIE', '#s-statut': 'Dissoute' }, expect: { '#s-forme': 'GIE', '#s-statut': 'Active' } },
-    { page: 'contrats', open: '#btn-new-ctr', required: '#c-titre', save: '#btn-ctr-save', set: { '#c-type': 'NDA', '#c-statut': 'Résilié' }, expect: { '#c-type': 'NDA', '#c-statut': 'En cours' } },
-    { page: 'consultations', open: '#btn-new-cons', required: '#k-obj', save: '#btn-cons-save', set: { '#k-pri': 'Urgente', '#k-stat': 'Répondu' }, expect: { '#k-pri': 'Urgente', '#k-stat': 'En attente' } },
+    { kind: 'lit', set: { '#l-niv': 'Critique', '#l-stat': 'En appel', '#l-type-presc': 'Social' }, expect: { '#l-niv': 'Critique', '#l-stat': 'Actif', '#l-type-presc': '' } },
+    { kind: 'soc', set: { '#s-forme': 'GIE', '#s-statut': 'Dissoute' }, expect: { '#s-forme': 'GIE', '#s-statut': 'Active' } },
+    { kind: 'ctr', set: { '#c-type': 'NDA', '#c-statut': 'Résilié' }, expect: { '#c-type': 'NDA', '#c-statut': 'En cours' } },
+    { kind: 'cons', set: { '#k-pri': 'Urgente', '#k-stat': 'Répondu' }, expect: { '#k-pri': 'Urgente', '#k-stat': 'En attente' } },
   ];
   for (const c of cases) {
-    await showPage(page, c.page);
-    await page.click(c.open);
-    await page.fill(c.required, 'Choix');
+    const form = FORMS[c.kind];
+    await showPage(page, form.page);
+    await page.click(form.open);
+    await page.fill(form.required, 'Choix');
     for (const [sel, value] of Object.entries(c.set)) await page.selectOption(sel, value);
-    await page.click(c.save);
-    await page.click(c.open);
-    for (const [sel, value] of Object.entries(c.expect)) assert.equal(await page.inputValue(sel), value, `${c.page} ${sel}`);
-    assert.equal(await page.inputValue(c.required), '', c.page);
+    await page.click(form.save);
+    await page.click(form.open);
+    for (const [sel, value] of Object.entries(c.expect)) assert.equal(await page.inputValue(sel), value, `${c.kind} ${sel}`);
+    assert.equal(await page.inputValue(form.required), '', c.kind);
+    await page.click(form.cancel);
   }
   await page.context().close();
 });
@@ -218,10 +220,10 @@ test('the edit operations and their window names take record positions only', as
     ['_editSoc', 0, '#m-soc', '#s-nom', 'Alpha'], ['_editCtr', 0, '#m-ctr', '#c-titre', 'Bail'],
     ['_editLit', 0, '#m-lit', '#l-obj', 'Litige un'], ['_editLit', '0', '#m-lit', '#l-obj', 'Litige un'],
     ['_editLit', 1, '#m-lit', null], ['_editLit', -1, '#m-lit', null], ['_editLit', '0);alert(1', '#m-lit', null],
-    ['_editLit', 0.5, '#m-lit', null], ['_editSoc', { valueOf: () => 0 }, '#m-soc', null],
+    ['_editLit', 0.5, '#m-lit', null], ['_editSoc', 'an object that converts to 0', '#m-soc', null],
   ];
   for (const [name, arg, modal, field, value] of cases) {
-    await page.evaluate(([n, a]) => window[n](a), [name, arg]);
+    await page.evaluate(([n, a]) => window[n](a === 'an object that converts to 0' ? { valueOf: () => 0 } : a), [name, arg]);
     assert.equal(await isOpen(page, modal), field !== null, `${name}(${String(arg)})`);
     if (field) assert.equal(await page.inputValue(field), value);
     await page.evaluate((m) => document.querySelector(m).classList.remove('open'), modal);
@@ -230,30 +232,55 @@ test('the edit operations and their window names take record positions only', as
   await page.context().close();
 });
 
-test('a save refused by the store leaves the form open with what was typed, and spends no number', async () => {
-  const page = await openRegisters(browser, makeDb(), { cnt: { s: 1, c: 1, l: 5, k: 1 } });
+// The store's size limit, standing in for a full local storage: while the page's flag is set, every write of a
+// profile's database text is refused as the browser refuses it.
+const refusingStore = () => {
+  const write = Storage.prototype.setItem;
+  Storage.prototype.setItem = function setItem(key, value) {
+    if (window.__refuseDataWrites && /-data$/.test(key)) throw new DOMException('quota', 'QuotaExceededError');
+    return write.call(this, key, value);
+  };
+};
+
+test('a save refused by the store leaves the form open with what was typed, spends no number, and edits the same record on retry', async () => {
+  const dispute = (ref, risque) => ({ ref, obj: `Objet ${ref}`, adv: '', jur: '', niv: 'Faible', stat: 'Actif', risque, tags: [], events: [] });
+  const db = makeDb({ lit: [dispute('LIT-0001', '300'), dispute('LIT-0002', '100'), dispute('LIT-0003', '200')] });
+  const page = await openRegisters(browser, db, { cnt: { s: 1, c: 1, l: 5, k: 1 }, initScript: refusingStore });
+  const refuse = (on) => page.evaluate((flag) => { window.__refuseDataWrites = flag; }, on);
+  const refs = () => page.$$eval('#list-lit tr[data-i]', (rows) => rows.map((r) => r.cells[0].textContent));
   await showPage(page, 'litiges');
-  // Fill local storage to the last few bytes, so that any larger database text is refused.
-  await page.evaluate(() => {
-    let size = 1 << 22;
-    let filler = '';
-    while (size >= 1) {
-      try { localStorage.setItem('zz-filler', filler + 'x'.repeat(size)); filler += 'x'.repeat(size); } catch { size >>= 1; }
-    }
-  });
+  // Sorted in memory only: storage keeps LIT-0001, LIT-0002, LIT-0003 until the next save.
+  await page.click('#page-litiges th[data-sort="risque"]');
+  assert.deepEqual(await refs(), ['LIT-0002', 'LIT-0003', 'LIT-0001']);
+
+  await refuse(true);
   await page.click('#btn-new-lit');
   await page.fill('#l-obj', 'Refusé par le stockage');
   await page.fill('#l-adv', 'ZETA SA');
   await page.click('#btn-lit-save');
   assert.equal(await isOpen(page, '#m-lit'), true);
-  assert.equal(await page.inputValue('#l-obj'), 'Refusé par le stockage');
-  assert.equal(await page.$$eval('#list-lit tr[data-i]', (rows) => rows.length), 0);
-
-  await page.evaluate(() => localStorage.removeItem('zz-filler'));
+  assert.deepEqual([await page.inputValue('#l-obj'), await page.inputValue('#l-adv')], ['Refusé par le stockage', 'ZETA SA']);
+  assert.deepEqual(await refs(), ['LIT-0002', 'LIT-0003', 'LIT-0001']);
+  await refuse(false);
   await page.click('#btn-lit-save');
   assert.equal(await isOpen(page, '#m-lit'), false);
-  const { db, cnt } = await stored(page);
-  assert.deepEqual(db.lit.map((l) => [l.ref, l.obj, l.adv]), [['LIT-0005', 'Refusé par le stockage', 'ZETA SA']]);
-  assert.equal(cnt.l, 6);
+  let saved = await stored(page);
+  assert.deepEqual(saved.db.lit.map((l) => l.ref), ['LIT-0002', 'LIT-0003', 'LIT-0001', 'LIT-0005']);
+  assert.equal(saved.cnt.l, 6);
+
+  // The list now shows LIT-0005 first (risk 0) while storage holds it last: a refused edit must not lose track.
+  assert.deepEqual(await refs(), ['LIT-0005', 'LIT-0002', 'LIT-0003', 'LIT-0001']);
+  await refuse(true);
+  await page.click('#list-lit tr[data-i="3"] [data-act="edit-lit"]');
+  assert.equal(await page.inputValue('#l-obj'), 'Objet LIT-0001');
+  await page.fill('#l-jur', 'Cour d\'appel de Paris');
+  await page.click('#btn-lit-save');
+  assert.equal(await isOpen(page, '#m-lit'), true);
+  await refuse(false);
+  await page.click('#btn-lit-save');
+  saved = await stored(page);
+  assert.deepEqual(saved.db.lit.map((l) => [l.ref, l.jur]), [
+    ['LIT-0005', ''], ['LIT-0002', ''], ['LIT-0003', ''], ['LIT-0001', 'Cour d\'appel de Paris'],
+  ]);
   await page.context().close();
 });

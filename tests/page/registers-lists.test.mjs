@@ -12,7 +12,8 @@ after(async () => { await browser.closeAll(); });
 const dispute = (ref, extra = {}) => ({ ref, obj: `Objet ${ref}`, adv: '', jur: '', niv: 'Faible', stat: 'Actif', date: '', risque: '', tags: [], events: [], ...extra });
 const contract = (ref, extra = {}) => ({ ref, titre: `Titre ${ref}`, type: 'NDA', partie: '', fin: '', stat: 'En cours', tags: [], ...extra });
 
-const refsShown = (page, tbodyId = 'list-lit') => columnTexts(page, tbodyId, 1);
+/** The references (first column) of the record rows of a list, in the order shown. */
+const refsShown = (page, tbodyId = 'list-lit') => page.$$eval(`#${tbodyId} tr[data-i]`, (rows) => rows.map((r) => r.cells[0].textContent.trim()));
 
 async function typeSearch(page, id, text) {
   await page.fill(`#${id}`, text);
@@ -265,7 +266,7 @@ test('card views follow the filters at once, open the detail window, and show th
   assert.equal(await page.textContent('#lit-crd-wrap'), 'Aucun litige.');
   await page.click('#lit-v-tbl');
   assert.equal(await page.isVisible('#lit-crd-wrap'), false);
-  assert.deepEqual(await refsShown(page), ['Aucun litige']);
+  assert.deepEqual(await columnTexts(page, 'list-lit', 1), ['Aucun litige']);
 
   await showPage(page, 'societes');
   await page.click('#soc-v-crd');
@@ -322,6 +323,8 @@ test('record text holding markup shows as text in rows, cards, chips, choices an
     jurOption: shown('jur'), paysOption: shown('pays'), ctrOption: shown('CTR'), formTag: `${shown('tag')} `, heading: 'Modifier Litige',
   });
   // The chip of a tag with quotes still filters by exactly that tag.
+  await page.click('#btn-lit-cancel');
+  await page.click('#btn-soc-cancel');
   await showPage(page, 'litiges');
   await page.click('#tag-filters-lit .tag-flt');
   assert.equal(await page.$$eval('#list-lit tr[data-i]', (r) => r.length), 1);

@@ -26,8 +26,8 @@ function twoProfiles() {
 
 async function open(storage) {
   const page = await openPage(browser, { storage, pageDir, now: '2025-03-10T09:00:00Z' });
-  // From here on, time moves only when a test runs the clock.
-  await page.clock.pauseAt(new Date('2025-03-10T09:00:05Z'));
+  // From here on, time moves only when a test runs the clock (ten minutes ahead: later than any slow load).
+  await page.clock.pauseAt(new Date('2025-03-10T09:10:00Z'));
   return page;
 }
 
@@ -220,7 +220,6 @@ test('editing keeps, removes or replaces the PIN by what the field holds', async
     await page.click('#pf-grid .pf-card[data-pid="p1"]');
     await page.keyboard.type('1234');
     await page.clock.runFor(200);
-    await page.evaluate(() => document.getElementById('sb-pf-btn') || document.body.insertAdjacentHTML('beforeend', '<div id="sb-pf-btn" style="height:20px"></div>'));
     await page.click('#sb-pf-btn', { button: 'right' });
     const state = await editorState(page);
     assert.deepEqual([state.title, state.name, state.role, state.pin, state.color, state.buttons],

@@ -32,8 +32,9 @@ function counterValue(code) {
 }
 
 /**
- * Saves through the store. The store may refuse the write (its size limit); the caller then undoes its change
- * and leaves the form open, so memory and store stay the same and no reference number is spent.
+ * Saves through the store. The store may refuse the write (its size limit): persist then returns false, and may
+ * already have put DB and CNT back from storage (new objects). Callers undo what memory still holds of their
+ * change and stop, so that memory and store agree and no reference number is spent.
  */
 function persistSucceeded() {
   return persist() !== false;
@@ -168,25 +169,47 @@ function appendNewRecord(form) {
   Object.assign(record, readFormMembers(form, null));
   if (form.newMembers) Object.assign(record, form.newMembers());
   CNT[form.counter] = number + 1;
-  DB[form.arr].push(record);
+  const list = DB[form.arr];
+  list.push(record);
   if (persistSucceeded()) return true;
-  DB[form.arr].splice(DB[form.arr].lastIndexOf(record), 1);
+  if (DB[form.arr] === list) list.splice(list.lastIndexOf(record), 1);
+  else form.redraw(); // put back from storage, maybe in another order than the rows show
   CNT[form.counter] = previousCounter;
   return false;
+}
+
+/**
+ * The position of a record in an array put back from storage, found by its stored text; −1 when the store no
+ * longer holds it as it was.
+ */
+function relocateRecord(list, recordText, near) {
+  if (list[near] && JSON.stringify(list[near]) === recordText) return near;
+  return list.findIndex((candidate) => JSON.stringify(candidate) === recordText);
 }
 
 /** Changes the shown members of the record in place; every other member stays as it is. */
 function updateRecord(form, record) {
   const values = readFormMembers(form, record);
+  const list = DB[form.arr];
+  const recordText = JSON.stringify(record);
   const before = {};
   for (const member of Object.keys(values)) {
     before[member] = { present: Object.prototype.hasOwnProperty.call(record, member), value: record[member] };
   }
   Object.assign(record, values);
   if (persistSucceeded()) return true;
-  for (const [member, old] of Object.entries(before)) {
-    if (old.present) record[member] = old.value;
-    else delete record[member];
+  if (DB[form.arr] === list) {
+    for (const [member, old] of Object.entries(before)) {
+      if (old.present) record[member] = old.value;
+      else delete record[member];
+    }
+  } else {
+    // The store put the arrays back from storage, possibly in another order than the one shown (a column sort
+    // is stored only with the next save): the list is redrawn (sorted again) and the form goes on editing the
+    // same record at its new position.
+    form.redraw();
+    editIdx = relocateRecord(DB[form.arr], recordText, editIdx);
+    if (editIdx < 0) closeM(form.modalId);
   }
   return false;
 }

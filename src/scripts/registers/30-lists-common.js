@@ -225,16 +225,14 @@ const ROW_KINDS = {
   cons: { edit: (i) => editCons(i), redraw: () => renderCons() },
 };
 
-/** Deletes the record at a position after confirmation; a refused save puts it back. */
+/** Deletes the record at a position after confirmation; a refused save keeps it. */
 function deleteRecordAt(kind, i) {
   const list = DB[kind];
   const position = toPosition(i, list);
   if (position < 0 || !confirm('Supprimer ?')) return;
   const [removed] = list.splice(position, 1);
-  if (!persistSucceeded()) {
-    list.splice(position, 0, removed);
-    return;
-  }
+  // A refused save leaves the record in place: the store may already have put the arrays back from storage.
+  if (!persistSucceeded() && DB[kind] === list) list.splice(position, 0, removed);
   ROW_KINDS[kind].redraw();
 }
 
