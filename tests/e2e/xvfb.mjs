@@ -1,6 +1,6 @@
 // End-to-end helpers: a virtual X screen with a window manager, the real executable started in it with a
 // throwaway home folder, and the X tools to find, measure, resize, photograph and close its window.
-// Nothing here knows what a test checks; tests/e2e/*.test.mjs use these pieces.
+// Nothing here knows what a test checks; tests/e2e/*.test.mjs build on these helpers.
 import { spawn, execFile } from 'node:child_process';
 import { mkdtemp, mkdir, rm, writeFile, chmod } from 'node:fs/promises';
 import { tmpdir } from 'node:os';

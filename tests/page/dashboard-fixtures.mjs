@@ -49,11 +49,20 @@ export function seedStorage(db, extra = {}) {
 }
 
 /**
- * Opens the page on a seeded store and waits until the profile's activation has drawn the dashboard
- * (50 ms after activation) and the second start-up pass has run.
+ * Waits until the page's own timers due within `ms` from now have run: a timer of the page fires after every
+ * timer that fell due before it, however slow the machine.
+ */
+export function settle(page, ms) {
+  return page.evaluate((delay) => new Promise((resolve) => setTimeout(resolve, delay)), ms);
+}
+
+/**
+ * Opens the page on a seeded store and waits until the profile is active and its activation has drawn the
+ * dashboard (50 ms later), after the second start-up pass.
  */
 export async function openDashboard(browser, { db = emptyDb(), zone = ZONES[0], extra = {}, viewport } = {}) {
   const page = await openPage(browser, { storage: seedStorage(db, extra), timezone: zone.timezone, now: zone.now, viewport });
-  await page.waitForTimeout(400);
+  await page.waitForFunction(() => document.getElementById('sbp-name')?.textContent === 'Test');
+  await settle(page, 200);
   return page;
 }

@@ -1,7 +1,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchBrowser, readStorage } from './harness.mjs';
-import { ZONES, addDays, emptyDb, ctr, lit, openDashboard } from './dashboard-fixtures.mjs';
+import { ZONES, addDays, emptyDb, ctr, lit, openDashboard, settle } from './dashboard-fixtures.mjs';
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -30,7 +30,7 @@ function readTiles(page) {
 /** Drags the tile `from` onto the tile `to` with the browser's own drag and drop. */
 async function dragTile(page, from, to) {
   await page.dragAndDrop(`#dash-kpis .kpi[data-kid="${from}"]`, `#dash-kpis .kpi[data-kid="${to}"]`);
-  await page.waitForTimeout(50);
+  await settle(page, 20);
 }
 
 test('first start: the four default tiles in their order, each with its hide button', async () => {
@@ -99,7 +99,8 @@ test('hiding every tile empties the grid and stays empty after a restart', async
   storage = await readStorage(page);
   assert.equal(storage['qv-kpi-vis'], '[]');
   await page.reload({ waitUntil: 'load' });
-  await page.waitForTimeout(400);
+  await page.waitForFunction(() => document.getElementById('sbp-name')?.textContent === 'Test');
+  await settle(page, 200);
   assert.deepEqual(await tileIds(page), []);
   assert.deepEqual(page.errors, []);
   await page.context().close();

@@ -1,7 +1,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchBrowser } from './harness.mjs';
-import { ZONES, addDays, monthStart, emptyDb, ctr, lit, openDashboard } from './dashboard-fixtures.mjs';
+import { ZONES, addDays, monthStart, emptyDb, ctr, lit, openDashboard, settle } from './dashboard-fixtures.mjs';
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -250,11 +250,11 @@ test('the alerts body folds and unfolds and keeps its state across redraws', asy
   const closedChevron = await chevron();
   await page.click('#alerts-toggle');
   assert.equal(await shown(), 'block');
-  await page.waitForTimeout(350);
+  await settle(page, 350);
   assert.notEqual(await chevron(), closedChevron);
   assert.deepEqual((await readDashboard(page)).pill, { text: '2', display: 'inline-block', visible: true });
   await page.click('.nav-item[data-page="dashboard"]');
-  await page.waitForTimeout(300);
+  await settle(page, 300);
   assert.equal(await shown(), 'block');
   await page.click('#alerts-toggle');
   assert.equal(await shown(), 'none');
@@ -269,7 +269,7 @@ test('a contract-ends row and the contract card lead to the contracts page', asy
     const page = await openDashboard(browser, { db, zone });
     await page.click('#alerts-toggle');
     await page.click(selector);
-    await page.waitForTimeout(100);
+    await settle(page, 100);
     assert.equal(await page.evaluate(() => document.querySelector('.page.active').id), 'page-contrats', selector);
     await page.context().close();
   }
@@ -301,8 +301,8 @@ test('an open-dispute row and the hearing card open that dispute’s page throug
     await page.click('#alerts-toggle');
     await recordPageSwitches(page);
     await page.click(selector);
-    await page.waitForFunction(() => document.getElementById('page-timeline').classList.contains('active'), null, { timeout: 2000 });
-    await page.waitForTimeout(400);
+    await page.waitForFunction(() => document.getElementById('page-timeline').classList.contains('active'), null, { timeout: 10000 });
+    await settle(page, 400);
     const switches = await page.evaluate(() => window.__pageSwitches);
     assert.deepEqual(switches, ['page-litiges', 'page-timeline'], selector);
     assert.match(await page.locator('#page-timeline').textContent(), new RegExp(ref));
@@ -318,8 +318,23 @@ test('a dispute row whose position does not read as a number does nothing', asyn
   await page.evaluate(() => document.querySelector('#dash-lit tr[data-lit-i]').setAttribute('data-lit-i', 'x'));
   await recordPageSwitches(page);
   await page.click('#dash-lit tr');
-  await page.waitForTimeout(400);
+  await settle(page, 400);
   assert.deepEqual(await page.evaluate(() => window.__pageSwitches), []);
   assert.equal(await page.evaluate(() => document.querySelector('.page.active').id), 'page-dashboard');
+  await page.context().close();
+});
+
+test('the dashboard drawn again after midnight counts from the new day', async () => {
+  const db = emptyDb();
+  db.ctr = [ctr({ ref: 'CTR-0001', titre: 'Bail', fin: '2025-03-16' })];
+  const zone = { timezone: 'Europe/Paris', now: '2025-03-15T23:59:00+01:00', today: '2025-03-15' };
+  const page = await openDashboard(browser, { db, zone });
+  const banner = () => page.locator('#smart-banner-items .sb-item').allTextContents();
+  assert.deepEqual(await banner(), ['Contrat CTR-0001 — Bail expire dans 1 jour']);
+  await page.clock.fastForward('02:00');
+  await page.click('.nav-item[data-page="dashboard"]');
+  await settle(page, 300);
+  assert.deepEqual(await banner(), ["Contrat CTR-0001 — Bail expire aujourd'hui"]);
+  assert.equal(await page.locator('#dash-ech .jx').textContent(), "Aujourd'hui");
   await page.context().close();
 });

@@ -1,7 +1,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchBrowser, openPage, readStorage } from './harness.mjs';
-import { buildShellTestPage } from './shell-testpage.mjs';
+import { buildShellTestPage, stopClock } from './shell-testpage.mjs';
 
 let browser;
 let pageDir;
@@ -32,8 +32,8 @@ async function ensureTableBody(page, pageName, tbodyId) {
 /** Opens the test copy with the clock stopped; time then moves only by page.clock.runFor. */
 async function openFrozen(options = {}) {
   const page = await openPage(browser, { pageDir, now: NOW, ...options });
+  await stopClock(page);
   await page.evaluate(() => window.__shell.recordRenderers());
-  await page.clock.pauseAt(new Date(Date.parse(NOW) + 5000));
   return page;
 }
 
@@ -81,6 +81,10 @@ test('the document: head, sidebar items and sections, one active page', async ()
     'page-dashboard', 'page-societes', 'page-contrats', 'page-litiges', 'page-timeline', 'page-calendrier',
     'page-stats', 'page-kanban', 'page-vue360', 'page-consultations', 'page-recherche', 'page-donnees',
     'page-journal', 'page-graphe', 'page-previsionnel', 'page-prescription', 'page-settings']);
+  const leaked = await page.evaluate(() => ['goPage', 'toast', 'openM', 'closeM', 'fmtDate', 'jxBadge', 'sb', 'rb', 'pb',
+    'emptyRow', 'skeletonTable', 'fmPopShow', 'fmPopClose', 'applyHue', 'applyPalette', 'esc']
+    .filter((n) => typeof window[n] === 'function'));
+  assert.deepEqual(leaked, [], 'the shell functions stay inside the page script');
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });
@@ -114,8 +118,8 @@ test('a nav click marks the item, shows the page at once and fades it in; load s
   const page = await openPage(browser);
   const atLoad = await page.evaluate(() => getComputedStyle(document.getElementById('page-dashboard')).animationName);
   assert.equal(atLoad, 'none');
-  await page.click('.nav-item[data-page="stats"]');
   const after = await page.evaluate(() => {
+    document.querySelector('.nav-item[data-page="stats"]').click();
     const p = document.getElementById('page-stats');
     const cs = getComputedStyle(p);
     return {
@@ -130,6 +134,9 @@ test('a nav click marks the item, shows the page at once and fades it in; load s
   assert.equal(after.display, 'block');
   assert.equal(after.dashDisplay, 'none');
   assert.deepEqual(after.animation, ['pageFadeIn', '0.12s', 'ease']);
+  // Once played, the fade mark goes, so a page shown again by other means (the dispute page) does not fade.
+  await page.waitForFunction(() => !document.getElementById('page-stats').classList.contains('page-enter'),
+    null, { timeout: 5000 });
   await page.context().close();
 });
 
@@ -203,7 +210,7 @@ test('the renderer runs a frame plus 190 ms after a change of page, 80 ms after 
 
 test('renderers are looked up when the switch happens, so a later rebinding is reached', async () => {
   const page = await openPage(browser, { pageDir, now: NOW });
-  await page.clock.pauseAt(new Date(Date.parse(NOW) + 5000));
+  await stopClock(page);
   await clickNav(page, 'stats');
   await page.clock.runFor(400);
   assert.deepEqual(await renderCalls(page), []);
@@ -218,6 +225,7 @@ test('an unknown page name changes nothing', async () => {
   const page = await openFrozen();
   await clickNav(page, 'litiges');
   await page.clock.runFor(400);
+  await page.waitForFunction(() => !document.querySelector('.page-enter')); // the fade plays in real time
   const before = await page.evaluate(() => document.body.innerHTML);
   for (const name of ['nope', '', 'constructor', 'toString']) {
     await page.evaluate((n) => window.__shell.goPage(n), name);

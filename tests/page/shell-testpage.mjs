@@ -14,10 +14,23 @@ export const RENDERERS = {
   journal: 'renderJournal', settings: 'renderSettings',
 };
 
+const REGISTER_BODIES = { societes: 'list-soc', contrats: 'list-ctr', litiges: 'list-lit', consultations: 'list-cons' };
+
 const SHARED = ['toast', 'openM', 'closeM', 'fmtDate', 'jxBadge', 'sb', 'rb', 'pb', 'emptyRow', 'skeletonTable',
   'fmPopShow', 'fmPopClose', 'goPage', 'applyHue', 'applyPalette'];
 
+const CLOSURE_START = "<script>\n(function () {\n'use strict';\n";
 const CLOSURE_END = '\n})();\n';
+
+/** Where the main closure ends: its last "})();" line before the global blocks and the script's end. */
+function closureEnd(html) {
+  const start = html.indexOf(CLOSURE_START);
+  if (start < 0) return -1;
+  const scriptEnd = html.indexOf('</script>', start);
+  const firstGlobal = html.indexOf('/* ~~ global/', start);
+  const limit = firstGlobal >= 0 && firstGlobal < scriptEnd ? firstGlobal : scriptEnd;
+  return html.lastIndexOf(CLOSURE_END, limit);
+}
 const TEST_DIALOG =
   '<div class="modal-bg" id="m-shell-test"><div class="modal"><h3>Test</h3><p id="m-shell-inside">Dedans</p></div></div>\n';
 
@@ -33,7 +46,7 @@ function declares(script, name) {
  */
 export async function buildShellTestPage() {
   const html = await readFile(path.join(PAGE_DIR, 'index.html'), 'utf8');
-  const end = html.indexOf(CLOSURE_END);
+  const end = closureEnd(html);
   if (end < 0) throw new Error('closure end not found in the assembled page');
   const script = html.slice(0, end);
   const stubs = Object.values(RENDERERS).filter((n) => !declares(script, n)).map((n) => `function ${n}() {}`);
@@ -45,13 +58,13 @@ ${stubs.join('\n')}
 window.__renderCalls = [];
 window.__renderRecorder = (pageName) => function () {
   window.__renderCalls.push([pageName, performance.now()]);
-  const tbody = document.querySelector('#page-' + pageName + ' tbody');
+  const tbody = document.getElementById(${JSON.stringify(REGISTER_BODIES)}[pageName]);
   if (tbody) tbody.innerHTML = '<tr class="rendered"><td>rendu</td></tr>';
 };
 window.__shell = { ${bindings}, recordRenderers: () => { ${rebinds} } };
 `;
   let page = html.slice(0, end) + hook + html.slice(end);
-  page = page.replace('<script>\n(function () {', TEST_DIALOG + '<script>\n(function () {');
+  page = page.replace(CLOSURE_START, TEST_DIALOG + CLOSURE_START);
   const dir = await mkdtemp(path.join(tmpdir(), 'tarnivo-shell-'));
   await writeFile(path.join(dir, 'index.html'), page);
   await copyFile(path.join(PAGE_DIR, 'host-bridge.js'), path.join(dir, 'host-bridge.js'));
@@ -85,4 +98,13 @@ export function hslRgb(h, s, l) {
 export function assertColour(assert, actual, expected, what) {
   const ok = actual.every((v, i) => Math.abs(v - expected[i]) <= 1);
   assert.ok(ok, `${what}: got rgb(${actual}) expected rgb(${expected})`);
+}
+
+/**
+ * Stops the page's installed clock a second ahead of the page's own time (the start-up timers due by then
+ * run); from there time moves only through page.clock.runFor.
+ */
+export async function stopClock(page) {
+  const now = await page.evaluate(() => Date.now());
+  await page.clock.pauseAt(new Date(now + 1000));
 }

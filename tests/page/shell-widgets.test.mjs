@@ -1,7 +1,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchBrowser, openPage } from './harness.mjs';
-import { buildShellTestPage } from './shell-testpage.mjs';
+import { buildShellTestPage, stopClock } from './shell-testpage.mjs';
 
 let browser;
 let pageDir;
@@ -16,7 +16,7 @@ const NOW = '2025-03-28T10:00:00+01:00';
 
 test('toast: classes, text, a 3000 ms life, and a second toast replaces the first with its own timer', async () => {
   const page = await openPage(browser, { pageDir, now: NOW });
-  await page.clock.pauseAt(new Date(Date.parse(NOW) + 5000));
+  await stopClock(page);
   const state = () => page.evaluate(() => {
     const t = document.getElementById('toast');
     return [t.className, t.textContent, t.children.length];

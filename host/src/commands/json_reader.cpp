@@ -1,6 +1,7 @@
 // A strict recursive-descent JSON reader with byte positions and a nesting limit.
 #include "json_reader.h"
 
+#include <algorithm>  // std::copy
 #include <array>    // std::array
 #include <cstdint>  // std::uint8_t
 #include <utility>  // std::move
@@ -29,14 +30,14 @@ struct SyntaxError {
 
 class Parser {
  public:
-  explicit Parser(std::string_view text) : text_(text) {}
+  Parser(std::string_view text, int kept_depth) : text_(text), kept_depth_(kept_depth) {}
 
-  JsonValue parse_document() {
+  JsonDocument parse_document() {
     skip_white_space();
     JsonValue value = parse_value(0);
     skip_white_space();
     if (pos_ != text_.size()) fail("trailing characters");
-    return value;
+    return JsonDocument(std::move(value), std::move(unescaped_));
   }
 
  private:
@@ -70,7 +71,7 @@ class Parser {
         break;
       case '"':
         value.kind = JsonKind::string;
-        value.text = parse_string();
+        value.text = parse_string(depth <= kept_depth_);
         break;
       case 't':
         expect_literal("true");
@@ -106,7 +107,7 @@ class Parser {
     fail("expected value");
   }
 
-  std::string parse_number() {
+  std::string_view parse_number() {
     const std::size_t start = pos_;
     if (peek() == '-') ++pos_;
     if (at_end() || !is_digit(peek())) fail("invalid number");
@@ -127,36 +128,66 @@ class Parser {
       if (at_end() || !is_digit(peek())) fail("invalid number");
       skip_digits();
     }
-    return std::string(text_.substr(start, pos_ - start));
+    return text_.substr(start, pos_ - start);
   }
 
   void skip_digits() {
     while (!at_end() && is_digit(peek())) ++pos_;
   }
 
-  std::string parse_string() {
+  /// Skips the bytes that stand for themselves (plain ASCII and well-formed UTF-8 sequences).
+  void skip_plain_string_bytes() {
+    while (!at_end()) {
+      const auto c = static_cast<unsigned char>(peek());
+      if (kPlainStringByte[c]) {
+        ++pos_;
+      } else if (c >= 0x80) {
+        const std::size_t length = utf8_sequence_length(text_, pos_);
+        if (length == 0) fail("invalid UTF-8 in string");
+        pos_ += length;
+      } else {
+        return;
+      }
+    }
+  }
+
+  /// A string's content; when it is not kept, the string is only checked and nothing is stored.
+  std::string_view parse_string(bool keep = true) {
     ++pos_;  // the opening quote
-    std::string out;
+    const std::size_t start = pos_;
+    skip_plain_string_bytes();
+    if (!at_end() && peek() == '"') {  // no escapes: the content is read in place
+      ++pos_;
+      return text_.substr(start, pos_ - 1 - start);
+    }
+    // Escapes: the content is written, unescaped, to the document's store.
+    if (keep && !unescaped_) unescaped_ = std::make_unique_for_overwrite<char[]>(text_.size());
+    char* const begin = keep ? unescaped_.get() + unescaped_size_ : nullptr;
+    std::size_t length = 0;
+    const auto append = [&](std::string_view part) {
+      if (keep) std::copy(part.begin(), part.end(), begin + length);
+      length += part.size();
+    };
+    append(text_.substr(start, pos_ - start));
     while (true) {
-      const std::size_t run = pos_;
-      while (!at_end() && kPlainStringByte[static_cast<unsigned char>(peek())]) ++pos_;
-      out.append(text_.substr(run, pos_ - run));
       if (at_end()) fail("EOF while parsing a string");
       const auto c = static_cast<unsigned char>(peek());
       if (c == '"') {
         ++pos_;
-        return out;
+        if (!keep) return {};
+        unescaped_size_ += length;
+        return std::string_view(begin, length);
       }
       if (c == '\\') {
-        parse_escape_into(out);
+        std::string decoded;
+        parse_escape_into(decoded);
+        append(decoded);
       } else if (c < 0x20) {
         fail("control character (\\u0000-\\u001F) found while parsing a string");
-      } else {
-        const std::size_t length = utf8_sequence_length(text_, pos_);
-        if (length == 0) fail("invalid UTF-8 in string");
-        out.append(text_.substr(pos_, length));
-        pos_ += length;
       }
+      const std::size_t run = pos_;
+      skip_plain_string_bytes();
+      append(text_.substr(run, pos_ - run));
     }
   }
 
@@ -218,7 +249,8 @@ class Parser {
       return;
     }
     while (true) {
-      array.items.push_back(parse_value(depth));
+      JsonValue item = parse_value(depth);
+      if (depth <= kept_depth_) array.items.push_back(std::move(item));
       skip_white_space();
       if (at_end()) fail("EOF while parsing a list");
       if (peek() == ']') {
@@ -244,14 +276,14 @@ class Parser {
       if (peek() != '"') fail("key must be a string");
       JsonMember member;
       member.key_begin = pos_;
-      member.key = parse_string();
+      member.key = parse_string(depth <= kept_depth_);
       skip_white_space();
       if (at_end()) fail("EOF while parsing an object");
       if (peek() != ':') fail("expected `:`");
       ++pos_;
       skip_white_space();
       member.value = parse_value(depth);
-      object.members.push_back(std::move(member));
+      if (depth <= kept_depth_) object.members.push_back(std::move(member));
       skip_white_space();
       if (at_end()) fail("EOF while parsing an object");
       if (peek() == '}') {
@@ -266,14 +298,19 @@ class Parser {
   }
 
   std::string_view text_;
+  int kept_depth_;  // values nested deeper are checked, not kept
   std::size_t pos_ = 0;
+  // Unescaped strings never take more room than their escaped form, so one block of the text's size
+  // holds them all and never moves.
+  std::unique_ptr<char[]> unescaped_;
+  std::size_t unescaped_size_ = 0;
 };
 
 }  // namespace
 
-Result<JsonValue> parse_json(std::string_view text) {
+Result<JsonDocument> parse_json(std::string_view text, int kept_depth) {
   try {
-    return Parser(text).parse_document();
+    return Parser(text, kept_depth).parse_document();
   } catch (const SyntaxError& error) {
     return Failure{json_problem_at(text, error.problem, error.offset)};
   }
@@ -302,7 +339,7 @@ std::string describe_json_type(const JsonValue& value) {
   switch (value.kind) {
     case JsonKind::null: return "null";
     case JsonKind::boolean: return value.boolean ? "boolean `true`" : "boolean `false`";
-    case JsonKind::number: return "number `" + value.text + "`";
+    case JsonKind::number: return "number `" + std::string(value.text) + "`";
     case JsonKind::string: return "string";
     case JsonKind::array: return "array";
     case JsonKind::object: return "object";

@@ -4,6 +4,7 @@
 
 #include <regex>    // std::regex
 
+#include "commands/base64.h"
 #include "commands/json_reader.h"
 #include "test_support.h"
 
@@ -90,6 +91,14 @@ TEST_F(AttachmentStoreTest, DecodesLenientBase64IntoTheStoredFile) {
     EXPECT_EQ(read_bytes(profile_folder() / record.stored_name), c.bytes);
     EXPECT_EQ(record.size, c.bytes.size());
   }
+}
+
+TEST_F(AttachmentStoreTest, ALargeFileIsStoredWhole) {
+  std::string bytes(3 * 1024 * 1024 + 5, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+  const AttachmentInfo record = saved(encode_base64(bytes), "big.bin");
+  EXPECT_EQ(record.size, bytes.size());
+  EXPECT_TRUE(read_bytes(profile_folder() / record.stored_name) == bytes);
 }
 
 TEST_F(AttachmentStoreTest, ContentThatIsNotBase64WritesNothing) {
@@ -201,12 +210,12 @@ TEST_F(AttachmentStoreTest, ReadingGivesTheFileBackInStandardBase64) {
     write_bytes(profile_folder() / "stored.bin", c.bytes);
     const Answer result = answer("read_attachment", R"({"profileId":"p1","storedName":"stored.bin"})");
     ASSERT_TRUE(result.ok) << result.value;
-    Result<JsonValue> text = parse_json(result.value);
+    Result<JsonDocument> text = parse_json(result.value);
     ASSERT_TRUE(text.ok());
     if (c.base64) {
-      EXPECT_EQ(text.value().text, *c.base64);
+      EXPECT_EQ(text.value().root.text, *c.base64);
     }
-    const Answer back = save(text.value().text);
+    const Answer back = save(text.value().root.text);
     Result<std::vector<AttachmentInfo>> record = parse_index("[" + back.value + "]");
     ASSERT_TRUE(record.ok());
     EXPECT_EQ(read_bytes(profile_folder() / record.value()[0].stored_name), c.bytes);

@@ -79,7 +79,25 @@ TEST(Base64Test, StripsExactlyTheListedWhiteSpace) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(strip_whitespace(c.text), c.stripped);
+    std::string storage;
+    const std::string_view stripped = strip_whitespace(c.text, storage);
+    EXPECT_EQ(stripped, c.stripped);
+    // Nothing to strip: the text itself comes back, not a copy.
+    EXPECT_EQ(stripped.data() == c.text.data(), c.text == c.stripped);
+  }
+}
+
+TEST(Base64Test, DecodingInPiecesOfWholeGroupsGivesTheSameBytes) {
+  const std::string text = "Zm9vYmFyZg==Zg=AZm9v" "Z";
+  Result<std::string> whole = decode_base64(text);
+  ASSERT_TRUE(whole.ok());
+  for (std::size_t cut = 0; cut <= text.size(); cut += 4) {
+    SCOPED_TRACE(cut);
+    std::string pieces(decoded_base64_capacity(text.size()) + 3, '\0');
+    std::size_t length = decode_base64_to(std::string_view(text).substr(0, cut), pieces.data());
+    length += decode_base64_to(std::string_view(text).substr(cut), pieces.data() + length);
+    pieces.resize(length);
+    EXPECT_EQ(pieces, whole.value());
   }
 }
 

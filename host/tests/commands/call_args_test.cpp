@@ -36,9 +36,10 @@ TEST(CallArgsTest, DecodesRequiredKeysInOrderUntilTheFirstFailure) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ArgDecoder decoder("cmd", JsonArgs{c.args});
-    const std::string a = decoder.required("a");
-    const std::string b = decoder.required("b");
+    const CallArgs args = JsonArgs{c.args};
+    ArgDecoder decoder("cmd", args);
+    const std::string_view a = decoder.required("a");
+    const std::string_view b = decoder.required("b");
     if (c.failure.empty()) {
       ASSERT_FALSE(decoder.failed()) << decoder.failure().text;
       EXPECT_EQ(a, "1");
@@ -67,9 +68,10 @@ TEST(CallArgsTest, OptionalKeyMayBeAbsentOrNullButNotAnotherType) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ArgDecoder decoder("cmd", JsonArgs{c.args});
+    const CallArgs args = JsonArgs{c.args};
+    ArgDecoder decoder("cmd", args);
     decoder.required("p");
-    const std::optional<std::string> value = decoder.optional("o");
+    const std::optional<std::string_view> value = decoder.optional("o");
     EXPECT_EQ(decoder.failed(), !c.failure.empty());
     if (decoder.failed()) {
       EXPECT_EQ(decoder.failure().text, c.failure);
@@ -79,7 +81,8 @@ TEST(CallArgsTest, OptionalKeyMayBeAbsentOrNullButNotAnotherType) {
 }
 
 TEST(CallArgsTest, ABytesPayloadFailsAtTheFirstKey) {
-  ArgDecoder decoder("cmd", BytesArgs{{'{', '}'}});
+  const CallArgs args = BytesArgs{{'{', '}'}};
+  ArgDecoder decoder("cmd", args);
   decoder.required("first");
   decoder.required("second");
   ASSERT_TRUE(decoder.failed());

@@ -27,9 +27,9 @@ class DatabaseMirrorTest : public CommandTest {
   }
   /// The text of a load answer, decoded from its JSON string.
   static std::string loaded_text(const Answer& result) {
-    Result<JsonValue> value = parse_json(result.value);
-    EXPECT_TRUE(value.ok() && value.value().kind == JsonKind::string) << result.value;
-    return value.ok() ? value.value().text : std::string();
+    Result<JsonDocument> value = parse_json(result.value);
+    EXPECT_TRUE(value.ok() && value.value().root.kind == JsonKind::string) << result.value;
+    return value.ok() ? std::string(value.value().root.text) : std::string();
   }
 };
 

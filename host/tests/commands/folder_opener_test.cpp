@@ -55,9 +55,9 @@ TEST_F(FolderOpenerTest, HandsThePathOverAsOneUnchangedArgument) {
 TEST_F(FolderOpenerTest, OpensTheAttachmentFolderThatTheStatisticsName) {
   install_opener(0);
   const Answer stats = answer("get_storage_stats", R"({"profileId":"p1"})");
-  Result<JsonValue> parsed = parse_json(stats.value);
+  Result<JsonDocument> parsed = parse_json(stats.value);
   ASSERT_TRUE(parsed.ok());
-  const std::string folder = find_member(parsed.value(), "attachments_path")->text;
+  const std::string folder(find_member(parsed.value().root, "attachments_path")->text);
   EXPECT_EQ(open(folder).value, "true");
   EXPECT_EQ(read_bytes(record()), folder);
 }

@@ -25,10 +25,10 @@ TEST(JsonReaderTest, ReadsWellFormedDocuments) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Result<JsonValue> parsed = parse_json(c.text);
+    Result<JsonDocument> parsed = parse_json(c.text);
     ASSERT_TRUE(parsed.ok()) << parsed.error();
-    EXPECT_EQ(parsed.value().kind, c.kind);
-    EXPECT_EQ(parsed.value().text, c.value_text);
+    EXPECT_EQ(parsed.value().root.kind, c.kind);
+    EXPECT_EQ(parsed.value().root.text, c.value_text);
   }
 }
 
@@ -64,7 +64,7 @@ TEST(JsonReaderTest, RefusesMalformedDocumentsNamingLineAndColumn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Result<JsonValue> parsed = parse_json(c.text);
+    Result<JsonDocument> parsed = parse_json(c.text);
     ASSERT_FALSE(parsed.ok());
     EXPECT_EQ(parsed.error(), c.error);
   }
@@ -74,15 +74,15 @@ TEST(JsonReaderTest, RefusesNestingBeyondTheLimitWithoutExhaustingTheStack) {
   const std::string at_limit = std::string(kJsonMaxDepth, '[') + std::string(kJsonMaxDepth, ']');
   EXPECT_TRUE(parse_json(at_limit).ok());
   const std::string too_deep(100000, '[');
-  Result<JsonValue> parsed = parse_json(too_deep);
+  Result<JsonDocument> parsed = parse_json(too_deep);
   ASSERT_FALSE(parsed.ok());
   EXPECT_EQ(parsed.error(), "recursion limit exceeded at line 1 column 129");
 }
 
 TEST(JsonReaderTest, KeepsDuplicateKeysAndFindsTheLast) {
-  Result<JsonValue> parsed = parse_json(R"({"a": 1, "b": 2, "a": "last"})");
+  Result<JsonDocument> parsed = parse_json(R"({"a": 1, "b": 2, "a": "last"})");
   ASSERT_TRUE(parsed.ok());
-  JsonValue& object = parsed.value();
+  JsonValue& object = parsed.value().root;
   EXPECT_EQ(object.members.size(), 3u);
   ASSERT_NE(find_member(object, "a"), nullptr);
   EXPECT_EQ(find_member(object, "a")->text, "last");
@@ -91,12 +91,29 @@ TEST(JsonReaderTest, KeepsDuplicateKeysAndFindsTheLast) {
 
 TEST(JsonReaderTest, RecordsWhereEachValueStands) {
   const std::string text = R"({"args": {"x": [1, 2]}, "n": 5})";
-  Result<JsonValue> parsed = parse_json(text);
+  Result<JsonDocument> parsed = parse_json(text);
   ASSERT_TRUE(parsed.ok());
-  const JsonValue* args = find_member(parsed.value(), "args");
+  const JsonValue* args = find_member(parsed.value().root, "args");
   ASSERT_NE(args, nullptr);
   EXPECT_EQ(text.substr(args->begin, args->end - args->begin), R"({"x": [1, 2]})");
-  EXPECT_EQ(parsed.value().members[1].key_begin, text.find("\"n\""));
+  EXPECT_EQ(parsed.value().root.members[1].key_begin, text.find("\"n\""));
+}
+
+TEST(JsonReaderTest, ChecksButDoesNotKeepValuesBelowTheKeptDepth) {
+  const std::string text = R"({"a": "x\n", "args": {"k": "v\u00e9", "n": [1, {"d": null}]}})";
+  Result<JsonDocument> parsed = parse_json(text, 1);
+  ASSERT_TRUE(parsed.ok()) << parsed.error();
+  JsonValue& root = parsed.value().root;
+  ASSERT_EQ(root.members.size(), 2u);
+  EXPECT_EQ(root.members[0].value.text, "x\n");
+  const JsonValue& args = root.members[1].value;
+  EXPECT_EQ(args.kind, JsonKind::object);
+  EXPECT_TRUE(args.members.empty());
+  EXPECT_EQ(text.substr(args.begin, args.end - args.begin), R"({"k": "v\u00e9", "n": [1, {"d": null}]})");
+
+  Result<JsonDocument> broken = parse_json(R"({"args": {"k": [1, "\x"]}})", 1);
+  ASSERT_FALSE(broken.ok());
+  EXPECT_EQ(broken.error(), "invalid escape at line 1 column 22");
 }
 
 TEST(JsonReaderTest, DescribesTypesForMessages) {
@@ -109,9 +126,9 @@ TEST(JsonReaderTest, DescribesTypesForMessages) {
                         {"{}", "object"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    Result<JsonValue> parsed = parse_json(c.text);
+    Result<JsonDocument> parsed = parse_json(c.text);
     ASSERT_TRUE(parsed.ok());
-    EXPECT_EQ(describe_json_type(parsed.value()), c.description);
+    EXPECT_EQ(describe_json_type(parsed.value().root), c.description);
   }
 }
 

@@ -69,11 +69,11 @@ TEST_F(StorageStatsTest, PathsThatAreNotValidTextUseTheReplacementCharacter) {
   testing::ScopedEnv xdg("XDG_DATA_HOME", odd_home.string());
   const Answer result = answer("get_storage_stats", R"({"profileId":"p1"})");
   ASSERT_TRUE(result.ok) << result.value;
-  Result<JsonValue> parsed = parse_json(result.value);
+  Result<JsonDocument> parsed = parse_json(result.value);
   ASSERT_TRUE(parsed.ok()) << "the answer stays valid JSON";
   const std::string expected_data = home().string() + "/caf\xEF\xBF\xBD/" + std::string(kAppIdentifier);
-  EXPECT_EQ(find_member(parsed.value(), "data_path")->text, expected_data);
-  EXPECT_EQ(find_member(parsed.value(), "attachments_path")->text, expected_data + "/attachments/p1");
+  EXPECT_EQ(find_member(parsed.value().root, "data_path")->text, expected_data);
+  EXPECT_EQ(find_member(parsed.value().root, "attachments_path")->text, expected_data + "/attachments/p1");
 }
 
 TEST_F(StorageStatsTest, KeysAreInTheirFixedOrder) {

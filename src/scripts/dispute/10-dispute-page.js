@@ -1,6 +1,8 @@
 /*
  * Dispute file: the page of one dispute — its head, the information and procedure tiles, and openTimeline.
  * Shared state: currentLitIdx (position of the open dispute in DB.lit), currentLitRec (the open dispute itself).
+ * Handlers that change the open dispute call currentLit() first: it returns the record and brings
+ * currentLitIdx up to date, so a re-sort or a deletion in the list since the opening cannot misdirect them.
  * Base function wrapped by later layers: openTimeline (notes, history and checklist layers in this folder;
  * the attachment list comes later). Window name: _openTimeline.
  */
