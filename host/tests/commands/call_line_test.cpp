@@ -31,7 +31,15 @@ TEST(CallLineTest, DecodesCallLines) {
     EXPECT_EQ(call.value().command, c.command);
     if (c.json_args) {
       ASSERT_TRUE(std::holds_alternative<JsonArgs>(call.value().args));
-      EXPECT_EQ(std::get<JsonArgs>(call.value().args).text, *c.json_args);
+      // The line itself, blanked around the arguments: same text once trimmed, nothing moved.
+      const std::string& text = std::get<JsonArgs>(call.value().args).text;
+      const std::size_t first = text.find_first_not_of(' ');
+      const std::size_t last = text.find_last_not_of(' ');
+      EXPECT_EQ(first == std::string::npos ? std::string() : text.substr(first, last - first + 1), *c.json_args);
+      if (c.line.find("\"args\"") != std::string::npos) {
+        EXPECT_EQ(text.size(), c.line.size());
+        EXPECT_EQ(first, c.line.find(*c.json_args));
+      }
     } else {
       ASSERT_TRUE(std::holds_alternative<BytesArgs>(call.value().args));
       EXPECT_EQ(std::get<BytesArgs>(call.value().args).bytes, *c.bytes);

@@ -1,7 +1,8 @@
 // Decoding call lines and writing answer lines.
 #include "call_line.h"
 
-#include <utility>  // std::move
+#include <algorithm>  // std::fill
+#include <utility>    // std::move
 
 #include "commands/base64.h"
 #include "commands/json_reader.h"
@@ -26,10 +27,12 @@ Result<Call> parse_call_line(std::string line) {
 
   Call call{std::string(command->text), JsonArgs{"{}"}};
   if (const JsonValue* args = find_member(envelope, "args")) {
-    // Nothing of the document (which views the line) is used once the line is cut.
+    // The rest of the line becomes white space around the arguments, which JSON allows: the line turns into
+    // the arguments' text without moving a byte of them. Nothing of the document (which views the line)
+    // is used afterwards.
     const std::size_t begin = args->begin, end = args->end;
-    line.erase(end);
-    line.erase(0, begin);
+    std::fill(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(begin), ' ');
+    std::fill(line.begin() + static_cast<std::ptrdiff_t>(end), line.end(), ' ');
     call.args = JsonArgs{std::move(line)};
   } else if (JsonValue* bytes = find_member(envelope, "bytes")) {
     if (bytes->kind != JsonKind::string) return invalid_call("\"bytes\" must be a base64 string");
