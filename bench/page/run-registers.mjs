@@ -26,8 +26,9 @@ const LISTS = [
   { name: 'renderLit', page: 'litiges', search: 'search-lit', body: 'list-lit', cards: 'lit-crd-wrap' },
   { name: 'renderCtr', page: 'contrats', search: 'search-ctr', body: 'list-ctr', cards: 'ctr-crd-wrap' },
 ];
-// "ma": a two-letter search as typed at the start of a word ("marque", "Martin", "matériel", "mars"...).
-const SEARCHES = ['', 'ma'];
+// Two-letter searches as typed at the start of a word: "ma" is broad (marque, matériel, Martin, mars...: 1,387
+// of the 2,000 disputes), "ze" narrow (ZEPHIR: 73 disputes). The keystroke measured is the second letter.
+const SEARCHES = ['', 'ma', 'ze'];
 
 async function keystrokeTimes(page, list, search) {
   const times = [];

@@ -37,17 +37,8 @@ async function shareOf(file, region, colour) {
   return total ? matching / total : 0;
 }
 
-/**
- * The throwaway home with the system's data folders added back: without the GSettings schemas the web view's
- * network process stops on the first outside request (the font service), and the window's load event,
- * which applies the palette, never comes.
- */
-function homeWithSystemData() {
-  return { ...home, env: (d) => ({ ...home.env(d), XDG_DATA_DIRS: `${home.dir}/.local/share:/usr/local/share:/usr/share` }) };
-}
-
 test('the window shows the dashboard frame: a 240-px sidebar beside the content area', async () => {
-  const app = launch({ display, home: homeWithSystemData() });
+  const app = launch({ display, home });
   try {
     const id = await findWindow(display);
     const inside = await windowGeometry(display, id);

@@ -104,7 +104,10 @@ export async function makeHome() {
         PATH: process.env.PATH,
         HOME: dir,
         LANG: 'C.UTF-8',
-        XDG_DATA_DIRS: path.join(dir, '.local/share'),
+        // The system's data folders stay reachable: without the GSettings schemas the web view's network
+        // process stops on the first outside request and the page's load event never comes. The home's own
+        // mimeapps.list still decides the default handlers.
+        XDG_DATA_DIRS: `${path.join(dir, '.local/share')}:/usr/local/share:/usr/share`,
         XDG_CONFIG_DIRS: path.join(dir, '.config'),
         XDG_RUNTIME_DIR: dir,
         NO_AT_BRIDGE: '1',

@@ -41,6 +41,15 @@ test('the dispute search matches the lower-cased JSON of the whole record, but n
     await typeSearch(page, 'search-lit', text);
     assert.deepEqual(await refsShown(page), refs, `search "${text}"`);
   }
+  // A record changed between two keystrokes is searched with its new text.
+  await page.type('#search-lit', 'zet');
+  assert.deepEqual(await refsShown(page), []);
+  await page.evaluate(() => window._editLit(3));
+  await page.fill('#l-adv', 'ZETA SA');
+  await page.click('#btn-lit-save');
+  assert.deepEqual(await refsShown(page), ['LIT-0004']);
+  await page.fill('#search-lit', 'zeta');
+  assert.deepEqual(await refsShown(page), ['LIT-0004']);
   await page.context().close();
 });
 

@@ -225,6 +225,7 @@ test('an unknown page name changes nothing', async () => {
   const page = await openFrozen();
   await clickNav(page, 'litiges');
   await page.clock.runFor(400);
+  await page.waitForFunction(() => !document.querySelector('.page-enter')); // the fade plays in real time
   const before = await page.evaluate(() => document.body.innerHTML);
   for (const name of ['nope', '', 'constructor', 'toString']) {
     await page.evaluate((n) => window.__shell.goPage(n), name);

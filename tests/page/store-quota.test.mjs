@@ -177,3 +177,34 @@ test('a refused deletion from the dispute list keeps the dispute in memory and i
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });
+
+test('a refused write of the profile list keeps the editor open with its error, and the stored list as it was', async () => {
+  const page = await open();
+  const before = (await readStorage(page))['qv-profiles'];
+  await page.click('#sb-pf-btn', { button: 'right' });
+  await page.fill('#pf-m-name', 'Nouveau nom');
+  await page.evaluate(() => { window.__refuse = 'qv-profiles'; });
+  await page.click('#pf-m-ok');
+  assert.equal(await page.evaluate(() => document.getElementById('pf-modal-bg').classList.contains('open')), true);
+  assert.equal(await page.evaluate(() => document.getElementById('pf-m-err').textContent), FULL);
+  assert.equal((await readStorage(page))['qv-profiles'], before);
+  assert.equal(await page.evaluate(() => document.getElementById('sbp-name').textContent), 'Test');
+  await page.context().close();
+});
+
+test('a refused move of the legacy data leaves the legacy keys as they were and says so', async () => {
+  const legacy = { qv1: '{"soc":[{"ref":"SOC-1"}],"ctr":[],"lit":[],"cons":[]}', 'qv1-cnt': '{"s":2,"c":1,"l":1,"k":1}' };
+  const page = await openPage(browser, {
+    storage: legacy, pageDir, initScript: `(${refuseWrites})(); if (location.pathname !== '/__seed') window.__refuse = '-cnt';`,
+  });
+  await page.waitForTimeout(100);
+  const stored = await readStorage(page);
+  const [first] = JSON.parse(stored['qv-profiles']);
+  assert.equal(stored.qv1, legacy.qv1);
+  assert.equal(stored['qv1-cnt'], legacy['qv1-cnt']);
+  assert.deepEqual(Object.keys(stored).filter((k) => k.startsWith(`qvp-${first.id}-`)), []);
+  assert.equal((await toastShown(page)).text,
+    "Espace de stockage plein : les anciennes données n'ont pas pu être déplacées dans le profil ; elles restent en place.");
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});

@@ -58,11 +58,42 @@ function recordSearchText(record) {
   return JSON.stringify(searchableRecord(record)).toLowerCase();
 }
 
+/**
+ * The search texts of the records, kept only across consecutive keystrokes in one search field: any other
+ * redraw (a page switch, a save, a pin, a sort, another control) starts afresh, so a record changed anywhere
+ * is read again before it is searched.
+ */
+const searchTexts = { field: null, byRecord: new WeakMap() };
+/** The search field whose keystroke is being handled, while its list redraws. */
+let typingIn = null;
+
 /** A filter test for the search field: null when the search is empty. */
 function searchTest(inputId) {
+  if (typingIn !== inputId || searchTexts.field !== inputId) {
+    searchTexts.field = typingIn === inputId ? inputId : null;
+    searchTexts.byRecord = new WeakMap();
+  }
   const needle = fieldText(inputId).toLowerCase();
   if (needle === '') return null;
-  return (record) => recordSearchText(record).includes(needle);
+  const texts = searchTexts.byRecord;
+  return (record) => {
+    let text = texts.get(record);
+    if (text === undefined) {
+      text = recordSearchText(record);
+      texts.set(record, text);
+    }
+    return text.includes(needle);
+  };
+}
+
+/** Redraws a list for a keystroke in its search field. */
+function redrawForKeystroke(inputId, redraw) {
+  typingIn = inputId;
+  try {
+    redraw();
+  } finally {
+    typingIn = null;
+  }
 }
 
 /* ---- Tag chips ---- */
@@ -264,19 +295,18 @@ function attachTableActions(tbodyId) {
   });
 }
 
-/** The action buttons of a row: pin (disputes), edit and delete. */
+/**
+ * The action buttons of a row: pin (disputes), edit and delete. Their icons are drawn by the buttons' own
+ * classes (`ib-*`), which keeps a long list a third lighter in elements.
+ */
 function rowActionsCell(kind, i, pin) {
   let html = '<td class="td-actions">';
   if (pin) {
-    html += '<button type="button" class="btn btn-sm btn-o pin-btn' + (pin.pinned ? ' pinned' : '')
-      + '" data-act="pin-lit" data-ref="' + esc(pin.ref) + '" title="' + (pin.pinned ? 'Desepingler' : 'Epingler')
-      + '"><i class="ri ri-pin"></i></button>';
+    html += '<button class="btn btn-sm btn-o ib ib-pin pin-btn' + (pin.pinned ? ' pinned' : '') + '" data-act="pin-lit" data-ref="'
+      + esc(pin.ref) + '" title="' + (pin.pinned ? 'Desepingler' : 'Epingler') + '"></button>';
   }
-  html += '<button type="button" class="btn btn-sm btn-e" data-act="edit-' + kind + '" data-i="' + i
-    + '" title="Modifier"><i class="ri ri-pencil"></i></button>'
-    + '<button type="button" class="btn btn-sm btn-d" data-act="del-' + kind + '" data-i="' + i
-    + '" title="Supprimer"><i class="ri ri-bin"></i></button></td>';
-  return html;
+  return html + '<button class="btn btn-sm btn-e ib ib-pencil" data-act="edit-' + kind + '" data-i="' + i + '" title="Modifier"></button>'
+    + '<button class="btn btn-sm btn-d ib ib-bin" data-act="del-' + kind + '" data-i="' + i + '" title="Supprimer"></button></td>';
 }
 
 /* ---- List and card views ---- */

@@ -33,7 +33,9 @@ for (const [kind, ids] of Object.entries({
 })) {
   for (const id of ids) {
     const el = document.getElementById(id);
-    if (el) el.addEventListener(el.tagName === 'SELECT' ? 'change' : 'input', LIST_REDRAW[kind]);
+    if (!el) continue;
+    if (id.startsWith('search-')) el.addEventListener('input', () => redrawForKeystroke(id, LIST_REDRAW[kind]));
+    else el.addEventListener(el.tagName === 'SELECT' ? 'change' : 'input', LIST_REDRAW[kind]);
   }
 }
 
