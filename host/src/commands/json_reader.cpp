@@ -1,11 +1,15 @@
 // A strict recursive-descent JSON reader with byte positions and a nesting limit.
 #include "json_reader.h"
 
-#include <algorithm>  // std::copy
-#include <array>    // std::array
-#include <cstdint>  // std::uint8_t, std::uint64_t
-#include <cstring>  // std::memcpy
-#include <utility>  // std::move
+#include <algorithm>  // std::copy, std::copy_n
+#include <array>      // std::array
+#include <bit>        // std::countr_zero
+#include <cstring>    // std::memcpy
+#include <utility>    // std::move
+
+#if defined(__SSE2__)
+#include <emmintrin.h>  // the 16-byte scan of string content
+#endif
 
 #include "utf8.h"
 
@@ -23,18 +27,42 @@ constexpr std::array<bool, 256> kPlainStringByte = plain_string_bytes();
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-/// Whether eight bytes all stand for themselves in a string (none is a control character, '"', '\' or
-/// non-ASCII), tested a word at a time so that long strings are scanned quickly. A false "no" only sends
-/// the caller to its byte-by-byte path.
-bool word_is_plain(const char* bytes) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
-  std::uint64_t word;
-  std::memcpy(&word, bytes, sizeof word);
-  const std::uint64_t quote = word ^ (kOnes * '"'), backslash = word ^ (kOnes * '\\');
-  const std::uint64_t below_space = (word - kOnes * 0x20) & ~word;
-  const std::uint64_t has_quote = (quote - kOnes) & ~quote;
-  const std::uint64_t has_backslash = (backslash - kOnes) & ~backslash;
-  return ((below_space | has_quote | has_backslash | word) & kHighs) == 0;
+/// How many of the sixteen bytes at `bytes` stand for themselves in a string, counted from the first until
+/// a control character, '"', '\\' or a non-ASCII byte; long runs of plain text are scanned a block at a time.
+unsigned plain_prefix_of_block(const char* bytes) {
+#if defined(__SSE2__)
+  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  // A signed comparison: non-ASCII bytes read as negative, so "below a space" catches them with the controls.
+  const __m128i special = _mm_or_si128(
+      _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('"')), _mm_cmpeq_epi8(block, _mm_set1_epi8('\\'))),
+      _mm_cmplt_epi8(block, _mm_set1_epi8(0x20)));
+  const unsigned flags = static_cast<unsigned>(_mm_movemask_epi8(special));
+  return flags == 0 ? 16 : static_cast<unsigned>(std::countr_zero(flags));
+#else
+  unsigned count = 0;
+  while (count < 16 && kPlainStringByte[static_cast<unsigned char>(bytes[count])]) ++count;
+  return count;
+#endif
+}
+
+/// Length of a well-formed two-byte UTF-8 sequence (U+0080 to U+07FF, the accented letters) at text[at],
+/// or 0 for anything else; the common case is settled here without the general check.
+std::size_t two_byte_sequence_length(std::string_view text, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  if (lead < 0xC2 || lead > 0xDF || at + 1 >= text.size()) return 0;
+  return (static_cast<unsigned char>(text[at + 1]) & 0xC0) == 0x80 ? 2 : 0;
+}
+
+/// Copies one character (one to four bytes) without a call to memcpy, which would cost more than the copy;
+/// gives the place after it.
+char* copy_short(const char* from, std::size_t length, char* to) {
+  switch (length) {
+    case 4: to[3] = from[3]; [[fallthrough]];
+    case 3: to[2] = from[2]; [[fallthrough]];
+    case 2: to[1] = from[1]; [[fallthrough]];
+    default: to[0] = from[0];
+  }
+  return to + length;
 }
 
 /// Thrown inside the parser only; parse_json turns it into a Failure.
@@ -150,29 +178,49 @@ class Parser {
     while (!at_end() && is_digit(peek())) ++pos_;
   }
 
-  /// Skips the bytes that stand for themselves (plain ASCII and well-formed UTF-8 sequences).
-  void skip_plain_string_bytes() {
-    while (!at_end()) {
-      while (pos_ + 8 <= text_.size() && word_is_plain(text_.data() + pos_)) pos_ += 8;
-      if (at_end()) return;
-      const auto c = static_cast<unsigned char>(peek());
-      if (kPlainStringByte[c]) {
-        ++pos_;
-      } else if (c >= 0x80) {
-        const std::size_t length = utf8_sequence_length(text_, pos_);
-        if (length == 0) fail("invalid UTF-8 in string");
-        pos_ += length;
-      } else {
-        return;
+  /// Reads string content up to the next '"' or '\\' (or the end of the text), which it leaves at pos_,
+  /// checking that every byte stands for itself (plain ASCII or well-formed UTF-8). With `out`, copies the
+  /// content there and gives the place after it; otherwise gives nullptr.
+  char* read_plain_run(char* out) {
+    // Local copies: the writes through `out` could otherwise make the compiler reload the members each time.
+    const char* const data = text_.data();
+    const std::size_t size = text_.size();
+    std::size_t at = pos_;
+    while (true) {
+      if (at + 16 <= size) {
+        // The whole block is copied and only its plain part counted: what follows is written over later.
+        // It stays inside the store, which never holds more than the text read so far.
+        if (out) std::memcpy(out, data + at, 16);
+        const unsigned plain = plain_prefix_of_block(data + at);
+        at += plain;
+        if (out) out += plain;
+        if (plain == 16) continue;
+      } else if (at == size) {
+        break;
       }
+      const auto c = static_cast<unsigned char>(data[at]);
+      if (c == '"' || c == '\\') break;
+      std::size_t length = 1;
+      if (c >= 0x80) {
+        length = two_byte_sequence_length(text_, at);
+        if (length == 0) length = utf8_sequence_length(text_, at);
+      }
+      if (c < 0x20 || length == 0) {
+        pos_ = at;
+        fail(c < 0x20 ? "control character (\\u0000-\\u001F) found while parsing a string" : "invalid UTF-8 in string");
+      }
+      if (out) out = copy_short(data + at, length, out);
+      at += length;
     }
+    pos_ = at;
+    return out;
   }
 
   /// A string's content; when it is not kept, the string is only checked and nothing is stored.
   std::string_view parse_string(bool keep = true) {
     ++pos_;  // the opening quote
     const std::size_t start = pos_;
-    skip_plain_string_bytes();
+    read_plain_run(nullptr);
     if (!at_end() && peek() == '"') {  // no escapes: the content is read in place
       ++pos_;
       return text_.substr(start, pos_ - 1 - start);
@@ -180,48 +228,38 @@ class Parser {
     // Escapes: the content is written, unescaped, to the document's store.
     if (keep && !unescaped_) unescaped_ = std::make_unique_for_overwrite<char[]>(text_.size());
     char* const begin = keep ? unescaped_.get() + unescaped_size_ : nullptr;
-    std::size_t length = 0;
-    const auto append = [&](std::string_view part) {
-      if (keep) std::copy(part.begin(), part.end(), begin + length);
-      length += part.size();
-    };
-    append(text_.substr(start, pos_ - start));
+    char* out = keep ? std::copy_n(text_.data() + start, pos_ - start, begin) : nullptr;
     while (true) {
       if (at_end()) fail("EOF while parsing a string");
-      const auto c = static_cast<unsigned char>(peek());
-      if (c == '"') {
+      if (peek() == '"') {
         ++pos_;
         if (!keep) return {};
+        const auto length = static_cast<std::size_t>(out - begin);
         unescaped_size_ += length;
         return std::string_view(begin, length);
       }
-      if (c == '\\') {
-        std::string decoded;
-        parse_escape_into(decoded);
-        append(decoded);
-      } else if (c < 0x20) {
-        fail("control character (\\u0000-\\u001F) found while parsing a string");
-      }
-      const std::size_t run = pos_;
-      skip_plain_string_bytes();
-      append(text_.substr(run, pos_ - run));
+      char decoded[4] = {};  // at a backslash
+      const std::size_t length = parse_escape(decoded);
+      if (keep) out = copy_short(decoded, length, out);
+      out = read_plain_run(out);
     }
   }
 
-  void parse_escape_into(std::string& out) {
+  /// Reads one escape and writes what it stands for (one to four bytes of UTF-8) to `out`; gives the length.
+  std::size_t parse_escape(char* out) {
     ++pos_;  // the backslash
     if (at_end()) fail("EOF while parsing a string");
     const char c = peek();
     ++pos_;
     switch (c) {
-      case '"': out.push_back('"'); return;
-      case '\\': out.push_back('\\'); return;
-      case '/': out.push_back('/'); return;
-      case 'b': out.push_back('\b'); return;
-      case 'f': out.push_back('\f'); return;
-      case 'n': out.push_back('\n'); return;
-      case 'r': out.push_back('\r'); return;
-      case 't': out.push_back('\t'); return;
+      case '"': *out = '"'; return 1;
+      case '\\': *out = '\\'; return 1;
+      case '/': *out = '/'; return 1;
+      case 'b': *out = '\b'; return 1;
+      case 'f': *out = '\f'; return 1;
+      case 'n': *out = '\n'; return 1;
+      case 'r': *out = '\r'; return 1;
+      case 't': *out = '\t'; return 1;
       case 'u': break;
       default: --pos_; fail("invalid escape");
     }
@@ -234,7 +272,10 @@ class Parser {
       if (low < 0xDC00 || low > 0xDFFF) fail("lone leading surrogate in hex escape");
       unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
     }
-    append_utf8(out, unit);
+    std::string encoded;
+    append_utf8(encoded, unit);
+    std::copy(encoded.begin(), encoded.end(), out);
+    return encoded.size();
   }
 
   char32_t parse_hex4() {

@@ -71,17 +71,26 @@ TEST(JsonReaderTest, RefusesMalformedDocumentsNamingLineAndColumn) {
 }
 
 TEST(JsonReaderTest, FindsSpecialBytesAtEveryPlaceOfALongString) {
+  constexpr const char* kControl = "control character (\\u0000-\\u001F) found while parsing a string";
+  constexpr const char* kBadUtf8 = "invalid UTF-8 in string";
   struct Case {
     const char* name;
     std::string special;   // written into the string
     std::string content;   // what it reads as; empty: refused
+    const char* refusal;   // the problem named when refused
   };
   const Case cases[] = {
-      {"escape", "\\n", "\n"},
-      {"non-ascii", "\xC3\xA9", "\xC3\xA9"},
-      {"delete", "\x7f", "\x7f"},
-      {"raw control character", "\x1f", ""},
-      {"raw tab", "\t", ""},
+      {"escape", "\\n", "\n", ""},
+      {"non-ascii", "\xC3\xA9", "\xC3\xA9", ""},
+      {"three-byte character", "\xE2\x82\xAC", "\xE2\x82\xAC", ""},
+      {"four-byte character", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80", ""},
+      {"delete", "\x7f", "\x7f", ""},
+      {"raw control character", "\x1f", "", kControl},
+      {"raw tab", "\t", "", kControl},
+      {"lead byte without its continuation", "\xC3(", "", kBadUtf8},
+      {"continuation byte alone", "\x80", "", kBadUtf8},
+      {"overlong two-byte form", "\xC1\xA9", "", kBadUtf8},
+      {"encoded surrogate", "\xED\xA0\x80", "", kBadUtf8},
   };
   for (const Case& c : cases) {
     for (std::size_t place = 0; place <= 20; ++place) {
@@ -91,8 +100,7 @@ TEST(JsonReaderTest, FindsSpecialBytesAtEveryPlaceOfALongString) {
       Result<JsonDocument> parsed = parse_json(text);
       if (c.content.empty()) {
         ASSERT_FALSE(parsed.ok());
-        EXPECT_EQ(parsed.error(), "control character (\\u0000-\\u001F) found while parsing a string at line 1 column " +
-                                      std::to_string(place + 2));
+        EXPECT_EQ(parsed.error(), std::string(c.refusal) + " at line 1 column " + std::to_string(place + 2));
       } else {
         ASSERT_TRUE(parsed.ok()) << parsed.error();
         EXPECT_EQ(parsed.value().root.text, std::string(place, 'a') + c.content + std::string(20 - place, 'b'));
