@@ -2,7 +2,9 @@
 #include "base64.h"
 
 #include <array>    // std::array
-#include <cstdint>  // std::uint8_t, std::uint32_t
+#include <bit>      // std::endian
+#include <cstdint>  // std::uint8_t, std::uint32_t, std::uint64_t
+#include <cstring>  // std::memcpy
 
 #include "utf8.h"
 
@@ -45,6 +47,32 @@ constexpr std::array<std::array<char, 2>, 4096> pair_table() {
   return table;
 }
 constexpr std::array<std::array<char, 2>, 4096> kPairs = pair_table();
+
+/// Writes the two characters of a 12-bit value.
+void put_pair(char* dst, std::uint32_t twelve_bits) { std::memcpy(dst, kPairs[twelve_bits].data(), 2); }
+
+/// The eight bytes at `in` read as a big-endian number: one load and a byte swap where the compiler offers one.
+std::uint64_t load_big_endian(const unsigned char* in) {
+#if defined(__GNUC__)
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint64_t word;
+    std::memcpy(&word, in, sizeof word);
+    return __builtin_bswap64(word);
+  }
+#endif
+  std::uint64_t word = 0;
+  for (int i = 0; i < 8; ++i) word = (word << 8) | in[i];
+  return word;
+}
+
+/// Writes the eight characters of the six bytes at `in`; reads eight bytes (the last two are ignored).
+void encode_six_bytes(const unsigned char* in, char* dst) {
+  const std::uint64_t bits = load_big_endian(in) >> 16;
+  put_pair(dst, static_cast<std::uint32_t>(bits >> 36));
+  put_pair(dst + 2, static_cast<std::uint32_t>(bits >> 24) & 0xFFF);
+  put_pair(dst + 4, static_cast<std::uint32_t>(bits >> 12) & 0xFFF);
+  put_pair(dst + 6, static_cast<std::uint32_t>(bits) & 0xFFF);
+}
 
 /// Marks the bytes that may begin a white-space character: the ASCII ones themselves and the lead bytes
 /// of the multi-byte ones.
@@ -167,14 +195,17 @@ void encode_base64_to(std::string_view bytes, char* out) {
   const std::size_t size = bytes.size();
   char* dst = out;
   std::size_t at = 0;
+  // Twelve bytes (sixteen characters) a round: two 64-bit loads, eight pair lookups, no branch inside. The
+  // second load reads two bytes past the twelve, so the round stops while two more remain.
+  for (; at + 14 <= size; at += 12) {
+    encode_six_bytes(in + at, dst);
+    encode_six_bytes(in + at + 6, dst + 8);
+    dst += 16;
+  }
   for (; at + 3 <= size; at += 3) {
     const std::uint32_t bits = (std::uint32_t{in[at]} << 16) | (std::uint32_t{in[at + 1]} << 8) | in[at + 2];
-    const auto& high = kPairs[bits >> 12];
-    const auto& low = kPairs[bits & 0xFFF];
-    dst[0] = high[0];
-    dst[1] = high[1];
-    dst[2] = low[0];
-    dst[3] = low[1];
+    put_pair(dst, bits >> 12);
+    put_pair(dst + 2, bits & 0xFFF);
     dst += 4;
   }
   if (size - at == 1) {

@@ -108,7 +108,8 @@ TEST(Base64Test, EncodesStandardPaddedText) {
   };
   const Case cases[] = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},          {"foo", "Zm9v"},
                         {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
-                        {"\xFB\xFF\xBF", "+/+/"}};
+                        {"\xFB\xFF\xBF", "+/+/"},
+                        {"Many hands make light work.", "TWFueSBoYW5kcyBtYWtlIGxpZ2h0IHdvcmsu"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
     EXPECT_EQ(encode_base64(c.bytes), c.text);
