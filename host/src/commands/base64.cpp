@@ -40,6 +40,11 @@ constexpr std::array<std::uint32_t, 256> shifted_table(int shift) {
 constexpr std::array<std::uint32_t, 256> kPlace0 = shifted_table(18), kPlace1 = shifted_table(12),
                                          kPlace2 = shifted_table(6), kPlace3 = shifted_table(0);
 
+/// The 24 bits of a group of four characters, or kCareful set when one of them needs the careful path.
+std::uint32_t group_bits(const unsigned char* group) {
+  return kPlace0[group[0]] | kPlace1[group[1]] | kPlace2[group[2]] | kPlace3[group[3]];
+}
+
 /// Two characters for every 12 bits, so that three bytes are encoded with two lookups.
 constexpr std::array<std::array<char, 2>, 4096> pair_table() {
   std::array<std::array<char, 2>, 4096> table{};
@@ -65,6 +70,18 @@ std::uint64_t load_big_endian(const unsigned char* in) {
   return word;
 }
 
+/// Writes the number as eight big-endian bytes.
+void store_big_endian(unsigned char* out, std::uint64_t value) {
+#if defined(__GNUC__)
+  if constexpr (std::endian::native == std::endian::little) {
+    value = __builtin_bswap64(value);
+    std::memcpy(out, &value, sizeof value);
+    return;
+  }
+#endif
+  for (int i = 7; i >= 0; --i, value >>= 8) out[i] = static_cast<unsigned char>(value);
+}
+
 /// Writes the eight characters of the six bytes at `in`; reads eight bytes (the last two are ignored).
 void encode_six_bytes(const unsigned char* in, char* dst) {
   const std::uint64_t bits = load_big_endian(in) >> 16;
@@ -83,6 +100,21 @@ constexpr std::array<bool, 256> maybe_space_table() {
   return table;
 }
 constexpr std::array<bool, 256> kMaybeSpace = maybe_space_table();
+
+/// The place of the first byte at or after `from` whose table entry has a bit of `mask`, or the text's size.
+/// Eight bytes are tested per step with a single branch, so that a long run without one is crossed quickly.
+template <typename Entry>
+std::size_t find_marked(std::string_view text, std::size_t from, const std::array<Entry, 256>& table, Entry mask) {
+  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t at = from;
+  for (; at + 8 <= text.size(); at += 8) {
+    const unsigned any = table[in[at]] | table[in[at + 1]] | table[in[at + 2]] | table[in[at + 3]] |
+                         table[in[at + 4]] | table[in[at + 5]] | table[in[at + 6]] | table[in[at + 7]];
+    if (any & mask) break;
+  }
+  while (at < text.size() && !(table[in[at]] & mask)) ++at;
+  return at;
+}
 
 /// Length of the white-space character at text[at], or 0.
 std::size_t space_length(std::string_view text, std::size_t at) {
@@ -125,10 +157,8 @@ unsigned char* decode_odd_group(const unsigned char* group, std::size_t length, 
 }  // namespace
 
 std::string_view strip_whitespace(std::string_view text, std::string& storage) {
-  std::size_t at = 0;
-  while (at < text.size() && (!kMaybeSpace[static_cast<unsigned char>(text[at])] || space_length(text, at) == 0)) {
-    ++at;
-  }
+  std::size_t at = find_marked(text, 0, kMaybeSpace, true);
+  while (at < text.size() && space_length(text, at) == 0) at = find_marked(text, at + 1, kMaybeSpace, true);
   if (at == text.size()) return text;
   storage.reserve(text.size());
   storage.assign(text.substr(0, at));
@@ -148,9 +178,8 @@ std::string_view strip_whitespace(std::string_view text, std::string& storage) {
 }
 
 std::optional<Failure> check_base64(std::string_view text) {
-  for (const char c : text) {
-    if (kDecode[static_cast<unsigned char>(c)] & kInvalid) return invalid_char(static_cast<unsigned char>(c));
-  }
+  const std::size_t at = find_marked(text, 0, kDecode, kInvalid);
+  if (at < text.size()) return invalid_char(static_cast<unsigned char>(text[at]));
   return std::nullopt;
 }
 
@@ -159,19 +188,32 @@ Result<std::size_t> decode_base64_to(std::string_view text, char* out) {
   const std::size_t size = text.size();
   auto* dst = reinterpret_cast<unsigned char*>(out);
   std::size_t at = 0;
-  for (; at + 4 <= size; at += 4) {
-    const std::uint32_t bits = kPlace0[in[at]] | kPlace1[in[at + 1]] | kPlace2[in[at + 2]] | kPlace3[in[at + 3]];
+  while (at + 4 <= size) {
+    // Two groups at once while a third follows: their six bytes go out in one eight-byte store, whose last
+    // two bytes stay within the room of the group after and are written over.
+    if (at + 12 <= size) {
+      const std::uint32_t first = group_bits(in + at), second = group_bits(in + at + 4);
+      if (!((first | second) & kCareful)) {
+        store_big_endian(dst, (std::uint64_t{first} << 40) | (std::uint64_t{second} << 16));
+        dst += 6;
+        at += 8;
+        continue;
+      }
+    }
+    const std::uint32_t bits = group_bits(in + at);
     if (!(bits & kCareful)) {
       dst[0] = static_cast<unsigned char>(bits >> 16);
       dst[1] = static_cast<unsigned char>(bits >> 8);
       dst[2] = static_cast<unsigned char>(bits);
       dst += 3;
+      at += 4;
       continue;
     }
     for (std::size_t i = 0; i < 4; ++i) {
       if (kDecode[in[at + i]] & kInvalid) return invalid_char(in[at + i]);
     }
     dst = decode_odd_group(in + at, 4, dst);
+    at += 4;
   }
   if (at < size) {
     for (std::size_t i = at; i < size; ++i) {

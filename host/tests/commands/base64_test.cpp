@@ -59,6 +59,32 @@ TEST(Base64Test, NamesTheFirstByteOutsideTheAlphabetAsALatin1Character) {
   }
 }
 
+TEST(Base64Test, HandlesASpecialCharacterAtEveryPlaceOfALongText) {
+  const std::string valid = "TWFueSBoYW5kcyBtYWtlIGxpZ2h0IHdvcmsuTWFu";  // long enough for the wide steps
+  for (std::size_t place = 0; place < valid.size(); ++place) {
+    SCOPED_TRACE(place);
+    std::string bad = valid;
+    bad[place] = '*';
+    ASSERT_TRUE(check_base64(bad).has_value());
+    EXPECT_EQ(check_base64(bad)->text, "Invalid base64 char: *");
+    ASSERT_FALSE(decode_base64(bad).ok());
+    EXPECT_EQ(decode_base64(bad).error(), "Invalid base64 char: *");
+
+    // A "=" decodes as its group alone would: the long text's wide steps agree with the group rules.
+    std::string padded = valid;
+    padded[place] = '=';
+    std::string by_groups;
+    for (std::size_t at = 0; at < padded.size(); at += 4) by_groups += decode_base64(padded.substr(at, 4)).value();
+    ASSERT_TRUE(decode_base64(padded).ok());
+    EXPECT_EQ(decode_base64(padded).value(), by_groups);
+
+    std::string spaced = valid;
+    spaced.insert(place, "\xE2\x80\xA8");
+    std::string storage;
+    EXPECT_EQ(strip_whitespace(spaced, storage), valid);
+  }
+}
+
 TEST(Base64Test, StripsExactlyTheListedWhiteSpace) {
   struct Case {
     const char* name;
