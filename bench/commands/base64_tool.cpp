@@ -66,12 +66,12 @@ int decode() {
     }
     const std::string_view text = strip_whitespace(std::string_view(in.get(), cut), stripped);
     const std::size_t whole = last ? text.size() : text.size() / 4 * 4;  // groups of four stay together
-    if (auto invalid = check_base64(text.substr(0, whole))) {
-      std::fprintf(stderr, "%s\n", invalid->text.c_str());
+    Result<std::size_t> length = decode_base64_to(text.substr(0, whole), out.get());
+    if (!length.ok()) {
+      std::fprintf(stderr, "%s\n", length.error().c_str());
       return 1;
     }
-    const std::size_t length = decode_base64_to(text.substr(0, whole), out.get());
-    if (!write_all(std::string_view(out.get(), length))) return 1;
+    if (!write_all(std::string_view(out.get(), length.value()))) return 1;
     if (last) return 0;
     const std::string rest = std::string(text.substr(whole)) + std::string(in.get() + cut, available - cut);
     std::memcpy(in.get(), rest.data(), rest.size());

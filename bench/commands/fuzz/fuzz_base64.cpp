@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::size_t cut = text.size() / 8 * 4;
   std::string pieces(decoded_base64_capacity(text.size()) + 3, '\0');
-  std::size_t length = decode_base64_to(text.substr(0, cut), pieces.data());
-  length += decode_base64_to(text.substr(cut), pieces.data() + length);
+  std::size_t length = decode_base64_to(text.substr(0, cut), pieces.data()).value();
+  length += decode_base64_to(text.substr(cut), pieces.data() + length).value();
   pieces.resize(length);
   if (pieces != whole.value()) std::abort();
 

@@ -28,7 +28,8 @@ Result<std::uint64_t> write_decoded_file(const fs::path& path, std::string_view 
   const auto bytes = std::make_unique_for_overwrite<char[]>(decoded_base64_capacity(kPiece));
   std::uint64_t size = 0;
   for (std::size_t at = 0; at < base64.size(); at += kPiece) {
-    const std::size_t length = decode_base64_to(base64.substr(at, kPiece), bytes.get());
+    // Checked beforehand, so decoding cannot fail here.
+    const std::size_t length = decode_base64_to(base64.substr(at, kPiece), bytes.get()).value();
     if (Status written = file.value().write(std::string_view(bytes.get(), length)); !written.ok()) {
       return written.failure();
     }

@@ -24,6 +24,28 @@ constexpr std::array<std::uint8_t, 256> decode_table() {
 }
 constexpr std::array<std::uint8_t, 256> kDecode = decode_table();
 
+/// The fast path's tables: each character's value already shifted to its place in a group's 24 bits, and
+/// bit 31 set for "=" and for bytes outside the alphabet, which the careful path handles.
+constexpr std::uint32_t kCareful = 0x80000000u;
+constexpr std::array<std::uint32_t, 256> shifted_table(int shift) {
+  std::array<std::uint32_t, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    const std::uint8_t value = decode_table()[c];
+    table[c] = (value & (kPad | kInvalid)) ? kCareful : std::uint32_t{value} << shift;
+  }
+  return table;
+}
+constexpr std::array<std::uint32_t, 256> kPlace0 = shifted_table(18), kPlace1 = shifted_table(12),
+                                         kPlace2 = shifted_table(6), kPlace3 = shifted_table(0);
+
+/// Two characters for every 12 bits, so that three bytes are encoded with two lookups.
+constexpr std::array<std::array<char, 2>, 4096> pair_table() {
+  std::array<std::array<char, 2>, 4096> table{};
+  for (int i = 0; i < 4096; ++i) table[i] = {kAlphabet[i >> 6], kAlphabet[i & 0x3F]};
+  return table;
+}
+constexpr std::array<std::array<char, 2>, 4096> kPairs = pair_table();
+
 /// Marks the bytes that may begin a white-space character: the ASCII ones themselves and the lead bytes
 /// of the multi-byte ones.
 constexpr std::array<bool, 256> maybe_space_table() {
@@ -104,31 +126,39 @@ std::optional<Failure> check_base64(std::string_view text) {
   return std::nullopt;
 }
 
-std::size_t decode_base64_to(std::string_view text, char* out) {
+Result<std::size_t> decode_base64_to(std::string_view text, char* out) {
   const auto* in = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
   auto* dst = reinterpret_cast<unsigned char*>(out);
   std::size_t at = 0;
   for (; at + 4 <= size; at += 4) {
-    const std::uint8_t a = kDecode[in[at]], b = kDecode[in[at + 1]], c = kDecode[in[at + 2]], d = kDecode[in[at + 3]];
-    if (((a | b | c | d) & kPad) == 0) {
-      const std::uint32_t bits = (std::uint32_t{a} << 18) | (std::uint32_t{b} << 12) | (std::uint32_t{c} << 6) | d;
+    const std::uint32_t bits = kPlace0[in[at]] | kPlace1[in[at + 1]] | kPlace2[in[at + 2]] | kPlace3[in[at + 3]];
+    if (!(bits & kCareful)) {
       dst[0] = static_cast<unsigned char>(bits >> 16);
       dst[1] = static_cast<unsigned char>(bits >> 8);
       dst[2] = static_cast<unsigned char>(bits);
       dst += 3;
-    } else {
-      dst = decode_odd_group(in + at, 4, dst);
+      continue;
     }
+    for (std::size_t i = 0; i < 4; ++i) {
+      if (kDecode[in[at + i]] & kInvalid) return invalid_char(in[at + i]);
+    }
+    dst = decode_odd_group(in + at, 4, dst);
   }
-  if (at < size) dst = decode_odd_group(in + at, size - at, dst);
+  if (at < size) {
+    for (std::size_t i = at; i < size; ++i) {
+      if (kDecode[in[i]] & kInvalid) return invalid_char(in[i]);
+    }
+    dst = decode_odd_group(in + at, size - at, dst);
+  }
   return static_cast<std::size_t>(dst - reinterpret_cast<unsigned char*>(out));
 }
 
 Result<std::string> decode_base64(std::string_view text) {
-  if (auto invalid = check_base64(text)) return *invalid;
   std::string out(decoded_base64_capacity(text.size()), '\0');
-  out.resize(decode_base64_to(text, out.data()));
+  Result<std::size_t> length = decode_base64_to(text, out.data());
+  if (!length.ok()) return length.failure();
+  out.resize(length.value());
   return out;
 }
 
@@ -139,10 +169,12 @@ void encode_base64_to(std::string_view bytes, char* out) {
   std::size_t at = 0;
   for (; at + 3 <= size; at += 3) {
     const std::uint32_t bits = (std::uint32_t{in[at]} << 16) | (std::uint32_t{in[at + 1]} << 8) | in[at + 2];
-    dst[0] = kAlphabet[bits >> 18];
-    dst[1] = kAlphabet[(bits >> 12) & 0x3F];
-    dst[2] = kAlphabet[(bits >> 6) & 0x3F];
-    dst[3] = kAlphabet[bits & 0x3F];
+    const auto& high = kPairs[bits >> 12];
+    const auto& low = kPairs[bits & 0xFFF];
+    dst[0] = high[0];
+    dst[1] = high[1];
+    dst[2] = low[0];
+    dst[3] = low[1];
     dst += 4;
   }
   if (size - at == 1) {

@@ -28,10 +28,11 @@ std::optional<Failure> check_base64(std::string_view text);
 /// Room enough for the decoding of a text of `length` characters.
 constexpr std::size_t decoded_base64_capacity(std::size_t length) { return length / 4 * 3 + 3; }
 
-/// Decodes a text that passed check_base64 into `out`, which has room for decoded_base64_capacity bytes;
-/// gives the number of bytes written. A text cut into pieces, each but the last a multiple of four
-/// characters long, decodes piece by piece to the same bytes as whole.
-std::size_t decode_base64_to(std::string_view text, char* out);
+/// Decodes the text into `out`, which has room for decoded_base64_capacity bytes; gives the number of bytes
+/// written. A text cut into pieces, each but the last a multiple of four characters long, decodes piece by
+/// piece to the same bytes as whole. Failure: as decode_base64, with `out` partly written (a caller that
+/// must write nothing on failure runs check_base64 first).
+Result<std::size_t> decode_base64_to(std::string_view text, char* out);
 
 /// Standard base64: "A"-"Z", "a"-"z", "0"-"9", "+", "/", padded with "=", no line breaks.
 std::string encode_base64(std::string_view bytes);

@@ -3,7 +3,8 @@
 
 #include <algorithm>  // std::copy
 #include <array>    // std::array
-#include <cstdint>  // std::uint8_t
+#include <cstdint>  // std::uint8_t, std::uint64_t
+#include <cstring>  // std::memcpy
 #include <utility>  // std::move
 
 #include "utf8.h"
@@ -21,6 +22,20 @@ constexpr std::array<bool, 256> plain_string_bytes() {
 constexpr std::array<bool, 256> kPlainStringByte = plain_string_bytes();
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+/// Whether eight bytes all stand for themselves in a string (none is a control character, '"', '\' or
+/// non-ASCII), tested a word at a time so that long strings are scanned quickly. A false "no" only sends
+/// the caller to its byte-by-byte path.
+bool word_is_plain(const char* bytes) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  const std::uint64_t quote = word ^ (kOnes * '"'), backslash = word ^ (kOnes * '\\');
+  const std::uint64_t below_space = (word - kOnes * 0x20) & ~word;
+  const std::uint64_t has_quote = (quote - kOnes) & ~quote;
+  const std::uint64_t has_backslash = (backslash - kOnes) & ~backslash;
+  return ((below_space | has_quote | has_backslash | word) & kHighs) == 0;
+}
 
 /// Thrown inside the parser only; parse_json turns it into a Failure.
 struct SyntaxError {
@@ -138,6 +153,8 @@ class Parser {
   /// Skips the bytes that stand for themselves (plain ASCII and well-formed UTF-8 sequences).
   void skip_plain_string_bytes() {
     while (!at_end()) {
+      while (pos_ + 8 <= text_.size() && word_is_plain(text_.data() + pos_)) pos_ += 8;
+      if (at_end()) return;
       const auto c = static_cast<unsigned char>(peek());
       if (kPlainStringByte[c]) {
         ++pos_;

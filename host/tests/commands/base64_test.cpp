@@ -94,8 +94,8 @@ TEST(Base64Test, DecodingInPiecesOfWholeGroupsGivesTheSameBytes) {
   for (std::size_t cut = 0; cut <= text.size(); cut += 4) {
     SCOPED_TRACE(cut);
     std::string pieces(decoded_base64_capacity(text.size()) + 3, '\0');
-    std::size_t length = decode_base64_to(std::string_view(text).substr(0, cut), pieces.data());
-    length += decode_base64_to(std::string_view(text).substr(cut), pieces.data() + length);
+    std::size_t length = decode_base64_to(std::string_view(text).substr(0, cut), pieces.data()).value();
+    length += decode_base64_to(std::string_view(text).substr(cut), pieces.data() + length).value();
     pieces.resize(length);
     EXPECT_EQ(pieces, whole.value());
   }

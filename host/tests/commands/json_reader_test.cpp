@@ -70,6 +70,37 @@ TEST(JsonReaderTest, RefusesMalformedDocumentsNamingLineAndColumn) {
   }
 }
 
+TEST(JsonReaderTest, FindsSpecialBytesAtEveryPlaceOfALongString) {
+  struct Case {
+    const char* name;
+    std::string special;   // written into the string
+    std::string content;   // what it reads as; empty: refused
+  };
+  const Case cases[] = {
+      {"escape", "\\n", "\n"},
+      {"non-ascii", "\xC3\xA9", "\xC3\xA9"},
+      {"delete", "\x7f", "\x7f"},
+      {"raw control character", "\x1f", ""},
+      {"raw tab", "\t", ""},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t place = 0; place <= 20; ++place) {
+      SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(place));
+      std::string text(1, '"');
+      text.append(place, 'a').append(c.special).append(20 - place, 'b').push_back('"');
+      Result<JsonDocument> parsed = parse_json(text);
+      if (c.content.empty()) {
+        ASSERT_FALSE(parsed.ok());
+        EXPECT_EQ(parsed.error(), "control character (\\u0000-\\u001F) found while parsing a string at line 1 column " +
+                                      std::to_string(place + 2));
+      } else {
+        ASSERT_TRUE(parsed.ok()) << parsed.error();
+        EXPECT_EQ(parsed.value().root.text, std::string(place, 'a') + c.content + std::string(20 - place, 'b'));
+      }
+    }
+  }
+}
+
 TEST(JsonReaderTest, RefusesNestingBeyondTheLimitWithoutExhaustingTheStack) {
   const std::string at_limit = std::string(kJsonMaxDepth, '[') + std::string(kJsonMaxDepth, ']');
   EXPECT_TRUE(parse_json(at_limit).ok());
