@@ -2,7 +2,7 @@
 // its own thread, then open the window and run until it is closed. Every failure ends with status 101 and
 // a message on standard error.
 
-#include <cstdlib>    // EXIT_SUCCESS
+#include <cstdlib>    // EXIT_SUCCESS, std::_Exit
 #include <exception>  // std::exception
 #include <iostream>   // std::cerr
 #include <optional>   // std::optional
@@ -22,6 +22,11 @@ constexpr int kFailureStatus = 101;
 int fail(const std::string& message) {
   std::cerr << message << '\n';
   return kFailureStatus;
+}
+
+[[noreturn]] void fail_while_running(const std::string& cause) {
+  std::cerr << "error while running Tarnivo: " << cause << std::endl;
+  std::_Exit(kFailureStatus);
 }
 
 }  // namespace
@@ -50,6 +55,6 @@ int main() {  // command-line arguments are accepted and ignored
   if (thread_failure) return fail("unable to create thread with 8MiB stack: " + *thread_failure);
   if (!context) return fail("failed to create the generated application context: " + context_failure);
 
-  if (auto failure = std::move(builder).run(std::move(*context))) return fail("error while running Tarnivo: " + *failure);
+  if (auto failure = std::move(builder).run(std::move(*context), fail_while_running)) fail_while_running(*failure);
   return EXIT_SUCCESS;
 }

@@ -79,11 +79,11 @@ int main(int argc, char** argv) {
   try {
     std::vector<Asset> assets;
     for (int i = 3; i < argc; ++i) {
-      const std::string spec = argv[i];
-      const auto equals = spec.find('=');
-      if (equals == std::string::npos || spec[0] != '/') throw std::runtime_error("bad asset argument " + spec);
-      const Bytes content = read_file(spec.substr(equals + 1));
-      assets.push_back({spec.substr(0, equals), brotli_compress(content), content.size()});
+      const std::string argument = argv[i];
+      const auto equals = argument.find('=');
+      if (equals == std::string::npos || argument[0] != '/') throw std::runtime_error("bad asset argument " + argument);
+      const Bytes content = read_file(argument.substr(equals + 1));
+      assets.push_back({argument.substr(0, equals), brotli_compress(content), content.size()});
     }
     const std::string source = generated_source(assets, read_file(argv[2]));
     std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);

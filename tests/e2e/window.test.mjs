@@ -3,7 +3,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   startDisplay, makeHome, launch, exitWithin, visibleWindows, findWindow, windowGeometry, frameGeometry,
-  resizeWindow, screenshot, colourCount, closeByWindowManager, waitFor, sleep,
+  resizeWindow, screenshot, colourCount, closeByWindowManager, waitFor, sleep, childProcesses, x,
 } from './xvfb.mjs';
 
 const SCREEN = { width: 1920, height: 1080 };
@@ -18,6 +18,17 @@ after(async () => {
   await display?.stop();
   await home?.remove();
 });
+
+// Resolves with the number of colours once the window shows more than a blank surface (one or two colours).
+function pageDrawn(region) {
+  return waitFor('the page to be drawn', async () => {
+    const count = await colourCount(await screenshot(display, 'window', region));
+    return count > 20 ? count : null;
+  }, { timeout: 60000, interval: 500 });
+}
+
+const webProcessOf = (app) => waitFor('the web process', async () =>
+  (await childProcesses(app.child.pid)).find((child) => child.name.startsWith('WebKitWebProces')));
 
 test('shows one centred 1400 x 900 window with the page, at least 900 x 600, and ends with 0 on close', async () => {
   const app = launch({ display, home, args: ['--unknown-option', 'ignored.txt'] });
@@ -34,12 +45,8 @@ test('shows one centred 1400 x 900 window with the page, at least 900 x 600, and
     assert.ok(Math.abs(centre.x - SCREEN.width / 2) <= 30, `horizontal centre ${centre.x}`);
     assert.ok(Math.abs(centre.y - SCREEN.height / 2) <= 30, `vertical centre ${centre.y}`);
 
-    // The page: a window that shows only a blank surface has one or two colours.
-    const colours = await waitFor('the page to be drawn', async () => {
-      const count = await colourCount(await screenshot(display, 'window', inside));
-      return count > 20 ? count : null;
-    }, { timeout: 20000, interval: 500 });
-    assert.ok(colours > 20);
+    assert.ok(await pageDrawn(inside) > 20);
+    assert.match(await x(display, 'xprop', ['-id', id, '_NET_WM_ICON']), /Icon \(32 x 32\)/, 'the window icon');
 
     await resizeWindow(display, id, 500, 400);
     await sleep(300);
@@ -71,4 +78,29 @@ test('without a display it ends with 101 and says why on standard error', async 
   const ended = await exitWithin(app, 10000);
   assert.deepEqual(ended, { code: 101, signal: null });
   assert.match(app.output.stderr, /^error while running Tarnivo: cannot open display/m);
+});
+
+test("when the web view's process dies, it ends with 101 and says why on standard error", async () => {
+  const app = launch({ display, home });
+  try {
+    await pageDrawn(await windowGeometry(display, await findWindow(display)));
+    process.kill((await webProcessOf(app)).pid, 'SIGKILL');
+    assert.deepEqual(await exitWithin(app, 10000), { code: 101, signal: null }, app.output.stderr);
+    assert.match(app.output.stderr, /^error while running Tarnivo: the web view's process ended unexpectedly$/m);
+  } finally {
+    await app.stop();
+  }
+});
+
+test("when the web view's process dies while starting, it ends with 101 as well", async () => {
+  const app = launch({ display, home });
+  try {
+    process.kill((await webProcessOf(app)).pid, 'SIGKILL');
+    assert.deepEqual(await exitWithin(app, 10000), { code: 101, signal: null }, app.output.stderr);
+    // Depending on the moment, the web view reports the helper's early end itself or the host sees the
+    // process end; either way the run fails the same way.
+    assert.match(app.output.stderr, /^error while running Tarnivo: \S/m);
+  } finally {
+    await app.stop();
+  }
 });

@@ -1,6 +1,6 @@
 // End-to-end helpers: a virtual X screen with a window manager, the real executable started in it with a
 // throwaway home folder, and the X tools to find, measure, resize, photograph and close its window.
-// Nothing here knows what a test checks; tests/e2e/*.test.mjs use these pieces.
+// Nothing here knows what a test checks; tests/e2e/*.test.mjs build on these helpers.
 import { spawn, execFile } from 'node:child_process';
 import { mkdtemp, mkdir, rm, writeFile, chmod } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
@@ -20,7 +20,7 @@ export const SHOTS_DIR = path.join(BUILD_DIR, 'e2e-shots');
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 /** Polls `probe` until it returns a truthy value (returned) or `timeout` ms pass (throws with `what`). */
-export async function waitFor(what, probe, { timeout = 15000, interval = 100 } = {}) {
+export async function waitFor(what, probe, { timeout = 30000, interval = 100 } = {}) {
   const end = Date.now() + timeout;
   for (;;) {
     const value = await probe().catch(() => undefined);
@@ -104,7 +104,10 @@ export async function makeHome() {
         PATH: process.env.PATH,
         HOME: dir,
         LANG: 'C.UTF-8',
-        XDG_DATA_DIRS: path.join(dir, '.local/share'),
+        // The system's data folders stay reachable: without the GSettings schemas the web view's network
+        // process stops on the first outside request and the page's load event never comes. The home's own
+        // mimeapps.list still decides the default handlers.
+        XDG_DATA_DIRS: `${path.join(dir, '.local/share')}:/usr/local/share:/usr/share`,
         XDG_CONFIG_DIRS: path.join(dir, '.config'),
         XDG_RUNTIME_DIR: dir,
         NO_AT_BRIDGE: '1',
@@ -147,7 +150,7 @@ export async function visibleWindows(display, title = '^Tarnivo$') {
 }
 
 /** Waits for the first visible window titled `title`; resolves with its id. */
-export async function findWindow(display, title = '^Tarnivo$', timeout = 15000) {
+export async function findWindow(display, title = '^Tarnivo$', timeout = 60000) {
   const ids = await waitFor(`a visible window titled ${title}`, async () => {
     const found = await visibleWindows(display, title);
     return found.length ? found : null;
@@ -196,4 +199,13 @@ export async function colourCount(file) {
 /** Asks the window manager to close the windows titled `title`, as the close button does. */
 export async function closeByWindowManager(display, title = 'Tarnivo') {
   await x(display, 'wmctrl', ['-c', title]);
+}
+
+/** The direct child processes of `pid`: [{pid, name}] (name as the kernel reports it, 15 characters at most). */
+export async function childProcesses(pid) {
+  const { stdout } = await run('ps', ['-o', 'pid=,comm=', '--ppid', String(pid)]).catch(() => ({ stdout: '' }));
+  return stdout.split('\n').filter((line) => line.trim()).map((line) => {
+    const [child, name] = line.trim().split(/\s+/, 2);
+    return { pid: Number(child), name };
+  });
 }

@@ -98,7 +98,7 @@ test('only web, mail and phone addresses become live links; other schemes show a
   }));
   assert.equal(rows.length, cases.length);
   for (const [i, [url, live]] of cases.entries()) {
-    assert.equal(rows[i].text, 'Doc ' + url.trim(), url);
+    assert.equal(rows[i].text, 'Doc ' + url, url);
     assert.equal(rows[i].href, live ? url.trim() : null, url);
     if (live) assert.equal(rows[i].target, '_blank');
   }

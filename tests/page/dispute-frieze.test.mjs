@@ -256,6 +256,7 @@ test('drag to scroll: the area follows the pointer while pressed, and stops at r
   const events = Array.from({ length: 20 }, (_, i) => ev('', 'Autre', 'Etape ' + i));
   const page = await openWith(browser, [dispute(1, { events })]);
   await openDispute(page, 0);
+  await page.locator('#tl-horiz-outer').scrollIntoViewIfNeeded();
   const box = await page.locator('#tl-horiz-outer').boundingBox();
   const y = box.y + 20;
   const scroll = () => page.evaluate(() => document.getElementById('tl-horiz-outer').scrollLeft);

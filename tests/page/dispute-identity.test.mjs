@@ -30,7 +30,8 @@ test('after the list is sorted, a note, an event and a checklist task land in th
   const page = await openWith(browser, seeded());
   await openDispute(page, 0); // LIT-0001 "Zeta"
   await sortDisputesBySubject(page);
-  assert.deepEqual((await storedDb(page)).lit.map((l) => l.ref), ['LIT-0003', 'LIT-0002', 'LIT-0001'], 'the sort reordered DB.lit');
+  const rowOf = (ref) => page.$eval(`#list-lit tr[data-i]:has-text("${ref}")`, (r) => r.dataset.i);
+  assert.deepEqual([await rowOf('LIT-0001'), await rowOf('LIT-0003')], ['2', '0'], 'the sort moved the positions');
   await showDisputePageAgain(page);
 
   await page.fill('#tl-notes-area', 'Note pour Zeta');
@@ -41,7 +42,9 @@ test('after the list is sorted, a note, an event and a checklist task land in th
   await page.fill('#chk-add-inp', 'Tache pour Zeta');
   await page.press('#chk-add-inp', 'Enter');
 
-  const byRef = Object.fromEntries((await storedDb(page)).lit.map((l) => [l.ref, l]));
+  const stored = (await storedDb(page)).lit;
+  assert.deepEqual(stored.map((l) => l.ref), ['LIT-0003', 'LIT-0002', 'LIT-0001'], 'saved in the sorted order');
+  const byRef = Object.fromEntries(stored.map((l) => [l.ref, l]));
   assert.equal(byRef['LIT-0001'].notes, 'Note pour Zeta');
   assert.deepEqual(byRef['LIT-0001'].events.map((e) => e.desc), ['Evenement pour Zeta']);
   assert.deepEqual(byRef['LIT-0001'].checklist.map((t) => t.task), ['Tache pour Zeta']);
@@ -88,5 +91,50 @@ test('once the open dispute itself is deleted, the page writes into no other dis
   page.confirmAnswers.push(true);
   await clickById(page, 'btn-check-clear');
   assert.deepEqual(await storedDb(page), before);
+  await page.context().close();
+});
+
+// Makes the store refuse the next writes of a profile's database, as a full local storage does.
+function refusingStore() {
+  const write = Storage.prototype.setItem;
+  window.__refuseDataWrites = 0;
+  Storage.prototype.setItem = function (key, value) {
+    if (window.__refuseDataWrites > 0 && /^qvp-.*-data$/.test(key)) {
+      window.__refuseDataWrites -= 1;
+      throw new DOMException('full', 'QuotaExceededError');
+    }
+    return write.call(this, key, value);
+  };
+}
+
+test('after a refused save the database is read back, and the next try lands once in the open dispute', async () => {
+  const page = await openWith(browser, seeded(), { initScript: refusingStore });
+  await openDispute(page, 1); // LIT-0002
+  const refuseNext = () => page.evaluate(() => { window.__refuseDataWrites = 1; });
+
+  await refuseNext();
+  await page.fill('#tl-notes-area', 'Note apres refus');
+  await page.click('#btn-save-notes');
+  assert.equal((await storedDb(page)).lit[1].notes, '');
+  await page.click('#btn-save-notes');
+  assert.equal((await storedDb(page)).lit[1].notes, 'Note apres refus');
+
+  await refuseNext();
+  await page.fill('#te-desc', 'Evenement apres refus');
+  await page.click('#btn-te-save');
+  assert.equal(await page.inputValue('#te-desc'), 'Evenement apres refus', 'the form keeps what was typed');
+  assert.deepEqual((await storedDb(page)).lit[1].events, []);
+  await page.click('#btn-te-save');
+  assert.deepEqual((await storedDb(page)).lit[1].events.map((e) => e.desc), ['Evenement apres refus']);
+
+  await page.click('#tl-wrap .tl-h-node');
+  await page.fill('#evm-desc', 'Modifie apres refus');
+  await refuseNext();
+  await page.click('#evm-save');
+  assert.equal(await page.evaluate(() => document.getElementById('ev-modal-overlay').classList.contains('open')), true);
+  await page.click('#evm-save');
+  const lit = (await storedDb(page)).lit;
+  assert.deepEqual(lit[1].events.map((e) => e.desc), ['Modifie apres refus']);
+  assert.deepEqual([lit[0].notes, lit[0].events, lit[2].notes, lit[2].events], ['', [], '', []]);
   await page.context().close();
 });

@@ -202,3 +202,15 @@ test('history: badges by type, clearing after confirmation, a refused confirmati
   assert.deepEqual((await storedDb(page)).lit[0].hist.map((h) => h.txt), ['Fiche consultee']);
   await page.context().close();
 });
+
+test('the page works whatever features it calls into are present: print buttons and a full opening raise no error', async () => {
+  const page = await openWith(browser, [dispute(1, { events: [{ date: '2025-01-01', type: 'Audience', desc: 'A', docs: [] }] })]);
+  await openDispute(page, 0);
+  await page.click('#btn-tl-export');
+  await page.click('#btn-tl-print');
+  await page.click('#tl-wrap .tl-h-node');
+  await page.click('#evm-save');
+  await page.click('#btn-te-save');
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});

@@ -26,8 +26,8 @@ function twoProfiles() {
 
 async function open(storage) {
   const page = await openPage(browser, { storage, pageDir, now: '2025-03-10T09:00:00Z' });
-  // From here on, time moves only when a test runs the clock.
-  await page.clock.pauseAt(new Date('2025-03-10T09:00:05Z'));
+  // From here on, time moves only when a test runs the clock (ten minutes ahead: later than any slow load).
+  await page.clock.pauseAt(new Date('2025-03-10T09:10:00Z'));
   return page;
 }
 
@@ -220,7 +220,6 @@ test('editing keeps, removes or replaces the PIN by what the field holds', async
     await page.click('#pf-grid .pf-card[data-pid="p1"]');
     await page.keyboard.type('1234');
     await page.clock.runFor(200);
-    await page.evaluate(() => document.getElementById('sb-pf-btn') || document.body.insertAdjacentHTML('beforeend', '<div id="sb-pf-btn" style="height:20px"></div>'));
     await page.click('#sb-pf-btn', { button: 'right' });
     const state = await editorState(page);
     assert.deepEqual([state.title, state.name, state.role, state.pin, state.color, state.buttons],
@@ -232,4 +231,35 @@ test('editing keeps, removes or replaces the PIN by what the field holds', async
     assert.equal(stored.name, 'Alice');
     await page.context().close();
   }
+});
+
+const sidebar = (page) => page.evaluate(() => ({
+  initials: document.getElementById('sbp-av').textContent,
+  color: document.getElementById('sbp-av').style.backgroundColor,
+  name: document.getElementById('sbp-name').textContent,
+}));
+
+test('the sidebar block shows "?" and "Profil" until a profile opens, then its initials, colour and name at once after an edit', async () => {
+  const page = await open({
+    'qv-profiles': JSON.stringify([profile('p1', 'Alice', { pin: HASH_1234 }), profile('p2', 'bruno  carel dupont', { color: '#8B5CF6' })]),
+  });
+  assert.deepEqual(await sidebar(page), { initials: '?', color: '', name: 'Profil' });
+  await page.click('#pf-grid .pf-card[data-pid="p2"] .pf-name');
+  assert.deepEqual(await sidebar(page), { initials: 'BC', color: 'rgb(139, 92, 246)', name: 'bruno  carel dupont' });
+  await page.click('#sb-pf-btn', { button: 'right' });
+  await page.fill('#pf-m-name', 'Zoé');
+  await page.click('#pf-m-colors .pf-col[data-color="#DC2626"]');
+  await page.click('#pf-m-ok');
+  assert.deepEqual(await sidebar(page), { initials: 'Z', color: 'rgb(220, 38, 38)', name: 'Zoé' });
+  assert.equal(await has(page, 'profile-screen', 'visible'), false, 'an edit from the sidebar does not show the chooser');
+  await page.context().close();
+});
+
+test('closing the editor within its first 100 ms cancels the pending focus of the name field', async () => {
+  const page = await open(twoProfiles());
+  await page.click('#pf-grid .pf-add');
+  await page.click('#pf-m-no');
+  await page.clock.runFor(200);
+  assert.notEqual((await editorState(page)).focused, 'pf-m-name');
+  await page.context().close();
 });

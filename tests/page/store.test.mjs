@@ -26,6 +26,11 @@ async function open(storage, options = {}) {
   return page;
 }
 
+// The keys this store owns; preference keys of other parts are left out of comparisons.
+const isStoreKey = (k) => k === 'qv-profiles' || k === 'qv-last-pf' || k.startsWith('qvp-') || k === 'qv1' || k.startsWith('qv1-');
+async function storeKeys(page) {
+  return Object.fromEntries(Object.entries(await readStorage(page)).filter(([k]) => isStoreKey(k)));
+}
 const probe = (page, name) => page.evaluate((n) => window.__storeProbe[n](), name);
 const visible = (page, id, cls) => page.evaluate(([i, c]) => document.getElementById(i).classList.contains(c), [id, cls]);
 
@@ -102,7 +107,7 @@ test('a profile\'s stored counters are taken as they are and loading writes noth
   const page = await open(seed);
   assert.deepEqual(await probe(page, 'cnt'), { s: 4, c: 12, l: 7, k: 1 });
   assert.deepEqual((await probe(page, 'db')).cons, [], 'missing cons created in memory');
-  assert.deepEqual(await readStorage(page), seed);
+  assert.deepEqual(await storeKeys(page), seed);
   await page.context().close();
 });
 
@@ -168,7 +173,7 @@ test('two profiles show the chooser: one card each with its delete button, then 
     { pid: null, add: true, del: false, lock: false, initials: '+', name: 'Nouveau', role: null },
   ]);
   assert.equal(await probe(page, 'active'), null);
-  assert.deepEqual(await readStorage(page), seed);
+  assert.deepEqual(await storeKeys(page), seed);
   await page.context().close();
 });
 

@@ -56,12 +56,12 @@ Answer CallRouter::route(std::string_view command, const CallArgs& args, std::st
   if (const auto* framework_command = find_framework_command(command)) {
     if (!context_.permissions.grants(command)) return refusal("command " + name + " not allowed by the permission list");
     if (framework_command->run) return framework_command->run(args, context_);
-    return refusal("command " + name + " not found");
+    return refusal(commands::not_found_text(command));
   }
   if (application_) {
     if (auto answer = application_(command, args)) return std::move(*answer);
   }
-  return refusal("command " + name + " not found");
+  return refusal(commands::not_found_text(command));
 }
 
 }  // namespace tarnivo::app

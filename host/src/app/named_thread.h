@@ -1,5 +1,5 @@
 #pragma once
-// Runs a piece of work on a thread of its own with a chosen name and stack size, and waits for it.
+// Runs work on a thread of its own with a chosen name and stack size, and waits for it.
 // std::thread can set neither, hence POSIX threads.
 
 #include <cstddef>      // std::size_t

@@ -70,7 +70,7 @@ class RecordReader {
     for (JsonMember& member : element.members) {
       const std::optional<std::size_t> field = field_number(member.key);
       if (!field) continue;
-      if (seen[*field]) return problem("duplicate field `" + member.key + "`", member.key_begin);
+      if (seen[*field]) return problem("duplicate field `" + std::string(member.key) + "`", member.key_begin);
       seen[*field] = true;
       JsonValue& value = member.value;
       if (*field == kSizeField) {
@@ -79,7 +79,7 @@ class RecordReader {
                          value.begin);
         }
       } else if (value.kind == JsonKind::string) {
-        *text_field(record, *field) = std::move(value.text);
+        *text_field(record, *field) = value.text;
       } else {
         return problem("invalid type: " + describe_json_type(value) + ", expected a string", value.begin);
       }
@@ -98,7 +98,7 @@ class RecordReader {
   /// A size is written with digits only (no sign, fraction or exponent) and fits in 64 bits.
   static bool read_size(const JsonValue& value, std::uint64_t& size) {
     if (value.kind != JsonKind::number) return false;
-    const std::string& digits = value.text;
+    const std::string_view digits = value.text;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), size);
     return error == std::errc() && end == digits.data() + digits.size() && digits[0] != '-';
   }
@@ -139,10 +139,10 @@ std::string index_text(const std::vector<AttachmentInfo>& records) {
 }
 
 Result<std::vector<AttachmentInfo>> parse_index(std::string_view text) {
-  Result<JsonValue> document = parse_json(text);
+  Result<JsonDocument> document = parse_json(text);
   if (!document.ok()) return document.failure();
   RecordReader reader(text);
-  JsonValue& array = document.value();
+  JsonValue& array = document.value().root;
   if (array.kind != JsonKind::array) {
     return reader.problem("invalid type: " + describe_json_type(array) + ", expected an array of attachment records",
                           array.begin);

@@ -1,6 +1,7 @@
 // The four attachment commands and the index file beside the stored files.
 #include "attachment_store.h"
 
+#include <memory>   // std::make_unique_for_overwrite
 #include <utility>  // std::move
 
 #include "base64.h"
@@ -17,6 +18,26 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kIndexName = "_index.json";
+
+/// Writes the decoding of checked base64 to the file, created or truncated, a piece at a time, so that a
+/// large file needs no second copy of itself in memory. Gives the number of bytes written.
+Result<std::uint64_t> write_decoded_file(const fs::path& path, std::string_view base64) {
+  constexpr std::size_t kPiece = 4 * 1024 * 1024;  // a multiple of four characters
+  Result<FileWriter> file = FileWriter::create(path);
+  if (!file.ok()) return file.failure();
+  const auto bytes = std::make_unique_for_overwrite<char[]>(decoded_base64_capacity(kPiece));
+  std::uint64_t size = 0;
+  for (std::size_t at = 0; at < base64.size(); at += kPiece) {
+    // Checked beforehand, so decoding cannot fail here.
+    const std::size_t length = decode_base64_to(base64.substr(at, kPiece), bytes.get()).value();
+    if (Status written = file.value().write(std::string_view(bytes.get(), length)); !written.ok()) {
+      return written.failure();
+    }
+    size += length;
+  }
+  if (Status closed = file.value().close(); !closed.ok()) return closed.failure();
+  return size;
+}
 
 }  // namespace
 
@@ -65,7 +86,7 @@ std::string stored_name_for(std::string_view litige_ref, std::string_view id, st
   return name;
 }
 
-Result<AttachmentInfo> save_attachment(const AppHandle& app, NewAttachment attachment) {
+Result<AttachmentInfo> save_attachment(const AppHandle& app, const NewAttachment& attachment) {
   if (auto refused = check_profile_id(attachment.profile_id)) return *refused;
   Result<fs::path> attachments = attachments_dir(app);
   if (!attachments.ok()) return attachments.failure();
@@ -79,18 +100,18 @@ Result<AttachmentInfo> save_attachment(const AppHandle& app, NewAttachment attac
   record.stored_name = stored_name_for(attachment.litige_ref, record.id, attachment.file_name);
   if (auto refused = check_stored_name(record.stored_name)) return *refused;
 
-  Result<std::string> content = decode_base64(strip_whitespace(std::move(attachment.file_data_base64)));
-  if (!content.ok()) return content.failure();
-  if (Status written = write_file(profile_folder / record.stored_name, content.value()); !written.ok()) {
-    return Failure{"Cannot write file: " + written.error()};
-  }
+  std::string stripped;
+  const std::string_view base64 = strip_whitespace(attachment.file_data_base64, stripped);
+  if (auto invalid = check_base64(base64)) return *invalid;
+  Result<std::uint64_t> written = write_decoded_file(profile_folder / record.stored_name, base64);
+  if (!written.ok()) return Failure{"Cannot write file: " + written.error()};
 
-  record.original_name = std::move(attachment.file_name);
-  record.size = content.value().size();
-  record.mime_type = std::move(attachment.mime_type);
+  record.original_name = attachment.file_name;
+  record.size = written.value();
+  record.mime_type = attachment.mime_type;
   record.created_at = now_rfc3339_utc();
-  record.litige_ref = std::move(attachment.litige_ref);
-  record.event_id = std::move(attachment.event_id);
+  record.litige_ref = attachment.litige_ref;
+  record.event_id = attachment.event_id;
 
   Result<std::vector<AttachmentInfo>> records = read_index(app, attachment.profile_id);
   if (!records.ok()) return records.failure();
@@ -130,10 +151,11 @@ Status delete_attachment(const AppHandle& app, std::string_view profile_id, std:
 }
 
 Result<std::vector<AttachmentInfo>> list_attachments(const AppHandle& app, std::string_view profile_id,
-                                                     const std::optional<std::string>& litige_ref) {
+                                                     std::optional<std::string_view> litige_ref) {
   if (auto refused = check_profile_id(profile_id)) return *refused;
   Result<std::vector<AttachmentInfo>> records = read_index(app, profile_id);
   if (!records.ok() || !litige_ref) return records;
+  // erase_if keeps the records whose reference is the filter's, byte for byte
   std::erase_if(records.value(), [&](const AttachmentInfo& record) { return record.litige_ref != *litige_ref; });
   return records;
 }

@@ -31,18 +31,18 @@ Status write_index(const AppHandle& app, std::string_view profile_id, const std:
 /// the extension of the file name (the text after its last "."; "pdf" when it holds none).
 std::string stored_name_for(std::string_view litige_ref, std::string_view id, std::string_view file_name);
 
-/// What save_attachment is given.
+/// What save_attachment is given (views of the call's arguments).
 struct NewAttachment {
-  std::string profile_id;
-  std::string litige_ref;
-  std::string event_id;
-  std::string file_name;
-  std::string file_data_base64;
-  std::string mime_type;
+  std::string_view profile_id;
+  std::string_view litige_ref;
+  std::string_view event_id;
+  std::string_view file_name;
+  std::string_view file_data_base64;
+  std::string_view mime_type;
 };
 
 /// Stores the decoded file and appends its record to the index; answers the record.
-Result<AttachmentInfo> save_attachment(const AppHandle& app, NewAttachment attachment);
+Result<AttachmentInfo> save_attachment(const AppHandle& app, const NewAttachment& attachment);
 
 /// The stored file's content in standard base64.
 Result<std::string> read_attachment(const AppHandle& app, std::string_view profile_id, std::string_view stored_name);
@@ -53,6 +53,6 @@ Status delete_attachment(const AppHandle& app, std::string_view profile_id, std:
 
 /// The profile's records in index order, all of them or those of one dispute reference (exact match).
 Result<std::vector<AttachmentInfo>> list_attachments(const AppHandle& app, std::string_view profile_id,
-                                                     const std::optional<std::string>& litige_ref);
+                                                     std::optional<std::string_view> litige_ref);
 
 }  // namespace tarnivo::commands

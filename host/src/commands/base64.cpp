@@ -3,7 +3,6 @@
 
 #include <array>    // std::array
 #include <cstdint>  // std::uint8_t, std::uint32_t
-#include <cstring>  // std::memcpy
 
 #include "utf8.h"
 
@@ -24,6 +23,28 @@ constexpr std::array<std::uint8_t, 256> decode_table() {
   return table;
 }
 constexpr std::array<std::uint8_t, 256> kDecode = decode_table();
+
+/// The fast path's tables: each character's value already shifted to its place in a group's 24 bits, and
+/// bit 31 set for "=" and for bytes outside the alphabet, which the careful path handles.
+constexpr std::uint32_t kCareful = 0x80000000u;
+constexpr std::array<std::uint32_t, 256> shifted_table(int shift) {
+  std::array<std::uint32_t, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    const std::uint8_t value = decode_table()[c];
+    table[c] = (value & (kPad | kInvalid)) ? kCareful : std::uint32_t{value} << shift;
+  }
+  return table;
+}
+constexpr std::array<std::uint32_t, 256> kPlace0 = shifted_table(18), kPlace1 = shifted_table(12),
+                                         kPlace2 = shifted_table(6), kPlace3 = shifted_table(0);
+
+/// Two characters for every 12 bits, so that three bytes are encoded with two lookups.
+constexpr std::array<std::array<char, 2>, 4096> pair_table() {
+  std::array<std::array<char, 2>, 4096> table{};
+  for (int i = 0; i < 4096; ++i) table[i] = {kAlphabet[i >> 6], kAlphabet[i & 0x3F]};
+  return table;
+}
+constexpr std::array<std::array<char, 2>, 4096> kPairs = pair_table();
 
 /// Marks the bytes that may begin a white-space character: the ASCII ones themselves and the lead bytes
 /// of the multi-byte ones.
@@ -62,94 +83,115 @@ std::size_t space_length(std::string_view text, std::size_t at) {
 
 Failure invalid_char(unsigned char byte) { return Failure{"Invalid base64 char: " + latin1_char_as_utf8(byte)}; }
 
-/// Decodes a group of one to four characters that holds a "=" or is short, by the rules of the header.
-void decode_odd_group(const unsigned char* group, std::size_t length, std::string& out) {
+/// Decodes a group of one to four characters that holds a "=" or is short, by the rules of the header;
+/// gives the place after the bytes written.
+unsigned char* decode_odd_group(const unsigned char* group, std::size_t length, unsigned char* dst) {
   std::uint8_t v[4] = {0, 0, 0, 0};
   for (std::size_t i = 0; i < length; ++i) v[i] = kDecode[group[i]] & 0x3F;
-  out.push_back(static_cast<char>((v[0] << 2) | (v[1] >> 4)));
-  if (length >= 3 && group[2] != '=') out.push_back(static_cast<char>(((v[1] & 0x0F) << 4) | (v[2] >> 2)));
-  if (length == 4 && group[3] != '=') out.push_back(static_cast<char>(((v[2] & 0x03) << 6) | v[3]));
+  *dst++ = static_cast<unsigned char>((v[0] << 2) | (v[1] >> 4));
+  if (length >= 3 && group[2] != '=') *dst++ = static_cast<unsigned char>(((v[1] & 0x0F) << 4) | (v[2] >> 2));
+  if (length == 4 && group[3] != '=') *dst++ = static_cast<unsigned char>(((v[2] & 0x03) << 6) | v[3]);
+  return dst;
 }
 
 }  // namespace
 
-std::string strip_whitespace(std::string text) {
+std::string_view strip_whitespace(std::string_view text, std::string& storage) {
   std::size_t at = 0;
-  while (at < text.size() && !kMaybeSpace[static_cast<unsigned char>(text[at])]) ++at;
-  std::size_t kept = at;  // everything before `kept` stays where it is
+  while (at < text.size() && (!kMaybeSpace[static_cast<unsigned char>(text[at])] || space_length(text, at) == 0)) {
+    ++at;
+  }
+  if (at == text.size()) return text;
+  storage.reserve(text.size());
+  storage.assign(text.substr(0, at));
   while (at < text.size()) {
     const std::size_t skip = kMaybeSpace[static_cast<unsigned char>(text[at])] ? space_length(text, at) : 0;
     if (skip > 0) {
       at += skip;
-    } else {
-      text[kept++] = text[at++];
+      continue;
     }
+    const std::size_t run = at;
+    do {
+      ++at;
+    } while (at < text.size() && !kMaybeSpace[static_cast<unsigned char>(text[at])]);
+    storage.append(text.substr(run, at - run));
   }
-  text.resize(kept);
-  return text;
+  return storage;
 }
 
-Result<std::string> decode_base64(std::string_view text) {
+std::optional<Failure> check_base64(std::string_view text) {
+  for (const char c : text) {
+    if (kDecode[static_cast<unsigned char>(c)] & kInvalid) return invalid_char(static_cast<unsigned char>(c));
+  }
+  return std::nullopt;
+}
+
+Result<std::size_t> decode_base64_to(std::string_view text, char* out) {
   const auto* in = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
-  std::string out;
-  out.resize(size / 4 * 3 + 3);
-  auto* dst = reinterpret_cast<unsigned char*>(out.data());
-  std::size_t written = 0;
+  auto* dst = reinterpret_cast<unsigned char*>(out);
   std::size_t at = 0;
   for (; at + 4 <= size; at += 4) {
-    const std::uint8_t a = kDecode[in[at]], b = kDecode[in[at + 1]], c = kDecode[in[at + 2]], d = kDecode[in[at + 3]];
-    if (((a | b | c | d) & (kPad | kInvalid)) == 0) {
-      const std::uint32_t bits = (std::uint32_t{a} << 18) | (std::uint32_t{b} << 12) | (std::uint32_t{c} << 6) | d;
-      dst[written] = static_cast<unsigned char>(bits >> 16);
-      dst[written + 1] = static_cast<unsigned char>(bits >> 8);
-      dst[written + 2] = static_cast<unsigned char>(bits);
-      written += 3;
+    const std::uint32_t bits = kPlace0[in[at]] | kPlace1[in[at + 1]] | kPlace2[in[at + 2]] | kPlace3[in[at + 3]];
+    if (!(bits & kCareful)) {
+      dst[0] = static_cast<unsigned char>(bits >> 16);
+      dst[1] = static_cast<unsigned char>(bits >> 8);
+      dst[2] = static_cast<unsigned char>(bits);
+      dst += 3;
       continue;
     }
     for (std::size_t i = 0; i < 4; ++i) {
       if (kDecode[in[at + i]] & kInvalid) return invalid_char(in[at + i]);
     }
-    out.resize(written);
-    decode_odd_group(in + at, 4, out);
-    written = out.size();
-    out.resize(written + (size - at) / 4 * 3 + 3);
-    dst = reinterpret_cast<unsigned char*>(out.data());
+    dst = decode_odd_group(in + at, 4, dst);
   }
   if (at < size) {
     for (std::size_t i = at; i < size; ++i) {
       if (kDecode[in[i]] & kInvalid) return invalid_char(in[i]);
     }
-    out.resize(written);
-    decode_odd_group(in + at, size - at, out);
-    written = out.size();
+    dst = decode_odd_group(in + at, size - at, dst);
   }
-  out.resize(written);
+  return static_cast<std::size_t>(dst - reinterpret_cast<unsigned char*>(out));
+}
+
+Result<std::string> decode_base64(std::string_view text) {
+  std::string out(decoded_base64_capacity(text.size()), '\0');
+  Result<std::size_t> length = decode_base64_to(text, out.data());
+  if (!length.ok()) return length.failure();
+  out.resize(length.value());
   return out;
 }
 
-std::string encode_base64(std::string_view bytes) {
+void encode_base64_to(std::string_view bytes, char* out) {
   const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t size = bytes.size();
-  std::string out((size + 2) / 3 * 4, '=');
-  char* dst = out.data();
+  char* dst = out;
   std::size_t at = 0;
   for (; at + 3 <= size; at += 3) {
     const std::uint32_t bits = (std::uint32_t{in[at]} << 16) | (std::uint32_t{in[at + 1]} << 8) | in[at + 2];
-    dst[0] = kAlphabet[bits >> 18];
-    dst[1] = kAlphabet[(bits >> 12) & 0x3F];
-    dst[2] = kAlphabet[(bits >> 6) & 0x3F];
-    dst[3] = kAlphabet[bits & 0x3F];
+    const auto& high = kPairs[bits >> 12];
+    const auto& low = kPairs[bits & 0xFFF];
+    dst[0] = high[0];
+    dst[1] = high[1];
+    dst[2] = low[0];
+    dst[3] = low[1];
     dst += 4;
   }
   if (size - at == 1) {
     dst[0] = kAlphabet[in[at] >> 2];
     dst[1] = kAlphabet[(in[at] & 0x03) << 4];
+    dst[2] = dst[3] = '=';
   } else if (size - at == 2) {
     dst[0] = kAlphabet[in[at] >> 2];
     dst[1] = kAlphabet[((in[at] & 0x03) << 4) | (in[at + 1] >> 4)];
     dst[2] = kAlphabet[(in[at + 1] & 0x0F) << 2];
+    dst[3] = '=';
   }
+}
+
+std::string encode_base64(std::string_view bytes) {
+  std::string out(encoded_base64_size(bytes.size()), '\0');
+  encode_base64_to(bytes, out.data());
   return out;
 }
 

@@ -11,8 +11,8 @@ ArgDecoder::ArgDecoder(std::string_view command, const CallArgs& args) : command
     return;
   }
   // Text that does not parse counts like any other arguments that are not a JSON object.
-  Result<JsonValue> parsed = parse_json(std::get<JsonArgs>(args).text);
-  if (parsed.ok() && parsed.value().kind == JsonKind::object) object_ = std::move(parsed.value());
+  Result<JsonDocument> parsed = parse_json(std::get<JsonArgs>(args).text);
+  if (parsed.ok() && parsed.value().root.kind == JsonKind::object) object_ = std::move(parsed.value());
 }
 
 JsonValue* ArgDecoder::find(std::string_view key, bool may_be_absent) {
@@ -22,29 +22,29 @@ JsonValue* ArgDecoder::find(std::string_view key, bool may_be_absent) {
                   " but the IPC call used a bytes payload");
     return nullptr;
   }
-  JsonValue* value = object_ ? find_member(*object_, key) : nullptr;
+  JsonValue* value = object_ ? find_member(object_->root, key) : nullptr;
   if (value == nullptr && !may_be_absent) fail(key, "command " + command_ + " missing required key " + std::string(key));
   return value;
 }
 
-std::string ArgDecoder::required(std::string_view key) {
+std::string_view ArgDecoder::required(std::string_view key) {
   JsonValue* value = find(key, false);
   if (value == nullptr) return {};
   if (value->kind != JsonKind::string) {
     fail(key, "invalid type: " + describe_json_type(*value) + ", expected a string");
     return {};
   }
-  return std::move(value->text);
+  return value->text;
 }
 
-std::optional<std::string> ArgDecoder::optional(std::string_view key) {
+std::optional<std::string_view> ArgDecoder::optional(std::string_view key) {
   JsonValue* value = find(key, true);
   if (value == nullptr || value->kind == JsonKind::null) return std::nullopt;
   if (value->kind != JsonKind::string) {
     fail(key, "invalid type: " + describe_json_type(*value) + ", expected a string");
     return std::nullopt;
   }
-  return std::move(value->text);
+  return value->text;
 }
 
 void ArgDecoder::fail(std::string_view key, const std::string& why) {

@@ -14,14 +14,17 @@ namespace tarnivo::commands {
 
 class ArgDecoder {
  public:
+  /// The texts given out view `args`, so the arguments must outlive the decoder.
   ArgDecoder(std::string_view command, const CallArgs& args);
+  ArgDecoder(std::string_view command, CallArgs&& args) = delete;
 
   /// The text of a required argument: the arguments must be a JSON object holding the key with a string.
   /// After a failure, this one or an earlier one, gives an empty text and changes nothing.
-  std::string required(std::string_view key);
+  /// The text lives as long as the decoder and the call's arguments.
+  std::string_view required(std::string_view key);
 
   /// The text of an optional argument: absent or null gives no value; any type but string is a failure.
-  std::optional<std::string> optional(std::string_view key);
+  std::optional<std::string_view> optional(std::string_view key);
 
   bool failed() const { return failure_.has_value(); }
 
@@ -35,7 +38,7 @@ class ArgDecoder {
 
   std::string command_;
   bool bytes_payload_ = false;
-  std::optional<JsonValue> object_;  // the arguments when they are a JSON object
+  std::optional<JsonDocument> object_;  // the arguments when they are a JSON object
   std::optional<Failure> failure_;
 };
 

@@ -31,7 +31,7 @@ Reply as_true(const Result<T>& outcome) {
 }
 
 Reply load_database_call(ArgDecoder& args, const AppHandle& app) {
-  const std::string profile_id = args.required("profileId");
+  const std::string_view profile_id = args.required("profileId");
   if (args.failed()) return args.failure();
   Result<std::optional<std::string>> text = load_database(app, profile_id);
   if (!text.ok()) return text.failure();
@@ -39,8 +39,8 @@ Reply load_database_call(ArgDecoder& args, const AppHandle& app) {
 }
 
 Reply save_database_call(ArgDecoder& args, const AppHandle& app) {
-  const std::string profile_id = args.required("profileId");
-  const std::string data_json = args.required("dataJson");
+  const std::string_view profile_id = args.required("profileId");
+  const std::string_view data_json = args.required("dataJson");
   if (args.failed()) return args.failure();
   return as_true(save_database(app, profile_id, data_json));
 }
@@ -54,31 +54,31 @@ Reply save_attachment_call(ArgDecoder& args, const AppHandle& app) {
   attachment.file_data_base64 = args.required("fileDataBase64");
   attachment.mime_type = args.required("mimeType");
   if (args.failed()) return args.failure();
-  Result<AttachmentInfo> record = save_attachment(app, std::move(attachment));
+  Result<AttachmentInfo> record = save_attachment(app, attachment);
   if (!record.ok()) return record.failure();
   return attachment_json(record.value());
 }
 
 Reply read_attachment_call(ArgDecoder& args, const AppHandle& app) {
-  const std::string profile_id = args.required("profileId");
-  const std::string stored_name = args.required("storedName");
+  const std::string_view profile_id = args.required("profileId");
+  const std::string_view stored_name = args.required("storedName");
   if (args.failed()) return args.failure();
   Result<std::string> content = read_attachment(app, profile_id, stored_name);
   if (!content.ok()) return content.failure();
-  return json_string(content.value());
+  return json_string(content.value());  // base64 needs no escapes: this is one pass of copying
 }
 
 Reply delete_attachment_call(ArgDecoder& args, const AppHandle& app) {
-  const std::string profile_id = args.required("profileId");
-  const std::string stored_name = args.required("storedName");
-  const std::string attachment_id = args.required("attachmentId");
+  const std::string_view profile_id = args.required("profileId");
+  const std::string_view stored_name = args.required("storedName");
+  const std::string_view attachment_id = args.required("attachmentId");
   if (args.failed()) return args.failure();
   return as_true(delete_attachment(app, profile_id, stored_name, attachment_id));
 }
 
 Reply list_attachments_call(ArgDecoder& args, const AppHandle& app) {
-  const std::string profile_id = args.required("profileId");
-  const std::optional<std::string> litige_ref = args.optional("litigeRef");
+  const std::string_view profile_id = args.required("profileId");
+  const std::optional<std::string_view> litige_ref = args.optional("litigeRef");
   if (args.failed()) return args.failure();
   Result<std::vector<AttachmentInfo>> records = list_attachments(app, profile_id, litige_ref);
   if (!records.ok()) return records.failure();
@@ -86,15 +86,15 @@ Reply list_attachments_call(ArgDecoder& args, const AppHandle& app) {
 }
 
 Reply export_attachment_call(ArgDecoder& args, const AppHandle& app) {
-  const std::string profile_id = args.required("profileId");
-  const std::string stored_name = args.required("storedName");
-  const std::string target_path = args.required("targetPath");
+  const std::string_view profile_id = args.required("profileId");
+  const std::string_view stored_name = args.required("storedName");
+  const std::string_view target_path = args.required("targetPath");
   if (args.failed()) return args.failure();
   return as_true(export_attachment(app, profile_id, stored_name, target_path));
 }
 
 Reply get_storage_stats_call(ArgDecoder& args, const AppHandle& app) {
-  const std::string profile_id = args.required("profileId");
+  const std::string_view profile_id = args.required("profileId");
   if (args.failed()) return args.failure();
   Result<StorageStats> stats = get_storage_stats(app, profile_id);
   if (!stats.ok()) return stats.failure();
@@ -102,7 +102,7 @@ Reply get_storage_stats_call(ArgDecoder& args, const AppHandle& app) {
 }
 
 Reply open_in_explorer_call(ArgDecoder& args, const AppHandle&) {
-  const std::string path = args.required("path");
+  const std::string_view path = args.required("path");
   if (args.failed()) return args.failure();
   return as_true(open_in_explorer(path));
 }

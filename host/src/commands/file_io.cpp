@@ -122,13 +122,35 @@ Result<std::string> read_text_file(const fs::path& path) {
   return bytes;
 }
 
-Status write_file(const fs::path& path, std::string_view bytes) {
+Result<FileWriter> FileWriter::create(const fs::path& path) {
   if (holds_nul(path)) return Failure{std::string(kNulInPath)};
-  FileDescriptor fd(open_retrying(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666));
-  if (!fd.valid()) return last_system_error();
-  if (const int error = write_all(fd.get(), bytes)) return Failure{system_error_text(error)};
-  if (const int error = fd.close()) return Failure{system_error_text(error)};
+  const int fd = open_retrying(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (fd < 0) return last_system_error();
+  return FileWriter(fd);
+}
+
+FileWriter::FileWriter(FileWriter&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+FileWriter::~FileWriter() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Status FileWriter::write(std::string_view bytes) {
+  if (const int error = write_all(fd_, bytes)) return Failure{system_error_text(error)};
   return done();
+}
+
+Status FileWriter::close() {
+  const int fd = std::exchange(fd_, -1);
+  if (fd >= 0 && ::close(fd) != 0) return last_system_error();
+  return done();
+}
+
+Status write_file(const fs::path& path, std::string_view bytes) {
+  Result<FileWriter> file = FileWriter::create(path);
+  if (!file.ok()) return file.failure();
+  if (Status written = file.value().write(bytes); !written.ok()) return written;
+  return file.value().close();
 }
 
 Status write_file_atomically(const fs::path& path, std::string_view bytes) {

@@ -24,6 +24,25 @@ Result<std::string> read_file(const std::filesystem::path& path);
 /// Reads the whole file as UTF-8 text; ill-formed UTF-8 fails with "stream did not contain valid UTF-8".
 Result<std::string> read_text_file(const std::filesystem::path& path);
 
+/// A file open for writing from its start, closed at the end of its life.
+class FileWriter {
+ public:
+  /// Creates the file, or truncates it.
+  static Result<FileWriter> create(const std::filesystem::path& path);
+  FileWriter(FileWriter&& other) noexcept;
+  FileWriter& operator=(FileWriter&&) = delete;
+  ~FileWriter();
+
+  /// Appends every byte, going on after short writes.
+  Status write(std::string_view bytes);
+  /// Closes the file; its failure can be the first sign of a failed write.
+  Status close();
+
+ private:
+  explicit FileWriter(int fd) : fd_(fd) {}
+  int fd_;
+};
+
 /// Writes the bytes over the file in place: created, or truncated first.
 Status write_file(const std::filesystem::path& path, std::string_view bytes);
 

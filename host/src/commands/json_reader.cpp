@@ -1,8 +1,10 @@
 // A strict recursive-descent JSON reader with byte positions and a nesting limit.
 #include "json_reader.h"
 
+#include <algorithm>  // std::copy
 #include <array>    // std::array
-#include <cstdint>  // std::uint8_t
+#include <cstdint>  // std::uint8_t, std::uint64_t
+#include <cstring>  // std::memcpy
 #include <utility>  // std::move
 
 #include "utf8.h"
@@ -21,6 +23,20 @@ constexpr std::array<bool, 256> kPlainStringByte = plain_string_bytes();
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+/// Whether eight bytes all stand for themselves in a string (none is a control character, '"', '\' or
+/// non-ASCII), tested a word at a time so that long strings are scanned quickly. A false "no" only sends
+/// the caller to its byte-by-byte path.
+bool word_is_plain(const char* bytes) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  const std::uint64_t quote = word ^ (kOnes * '"'), backslash = word ^ (kOnes * '\\');
+  const std::uint64_t below_space = (word - kOnes * 0x20) & ~word;
+  const std::uint64_t has_quote = (quote - kOnes) & ~quote;
+  const std::uint64_t has_backslash = (backslash - kOnes) & ~backslash;
+  return ((below_space | has_quote | has_backslash | word) & kHighs) == 0;
+}
+
 /// Thrown inside the parser only; parse_json turns it into a Failure.
 struct SyntaxError {
   std::string problem;
@@ -29,14 +45,14 @@ struct SyntaxError {
 
 class Parser {
  public:
-  explicit Parser(std::string_view text) : text_(text) {}
+  Parser(std::string_view text, int kept_depth) : text_(text), kept_depth_(kept_depth) {}
 
-  JsonValue parse_document() {
+  JsonDocument parse_document() {
     skip_white_space();
     JsonValue value = parse_value(0);
     skip_white_space();
     if (pos_ != text_.size()) fail("trailing characters");
-    return value;
+    return JsonDocument(std::move(value), std::move(unescaped_));
   }
 
  private:
@@ -70,7 +86,7 @@ class Parser {
         break;
       case '"':
         value.kind = JsonKind::string;
-        value.text = parse_string();
+        value.text = parse_string(depth <= kept_depth_);
         break;
       case 't':
         expect_literal("true");
@@ -95,14 +111,18 @@ class Parser {
   }
 
   void expect_literal(std::string_view word) {
-    for (char expected : word) {
-      if (at_end()) fail("EOF while parsing a value");
-      if (peek() != expected) fail("expected value");
-      ++pos_;
+    if (text_.substr(pos_, word.size()) == word) {
+      pos_ += word.size();
+      return;
     }
+    if (text_.size() - pos_ < word.size() && word.substr(0, text_.size() - pos_) == text_.substr(pos_)) {
+      pos_ = text_.size();
+      fail("EOF while parsing a value");
+    }
+    fail("expected value");
   }
 
-  std::string parse_number() {
+  std::string_view parse_number() {
     const std::size_t start = pos_;
     if (peek() == '-') ++pos_;
     if (at_end() || !is_digit(peek())) fail("invalid number");
@@ -123,36 +143,68 @@ class Parser {
       if (at_end() || !is_digit(peek())) fail("invalid number");
       skip_digits();
     }
-    return std::string(text_.substr(start, pos_ - start));
+    return text_.substr(start, pos_ - start);
   }
 
   void skip_digits() {
     while (!at_end() && is_digit(peek())) ++pos_;
   }
 
-  std::string parse_string() {
+  /// Skips the bytes that stand for themselves (plain ASCII and well-formed UTF-8 sequences).
+  void skip_plain_string_bytes() {
+    while (!at_end()) {
+      while (pos_ + 8 <= text_.size() && word_is_plain(text_.data() + pos_)) pos_ += 8;
+      if (at_end()) return;
+      const auto c = static_cast<unsigned char>(peek());
+      if (kPlainStringByte[c]) {
+        ++pos_;
+      } else if (c >= 0x80) {
+        const std::size_t length = utf8_sequence_length(text_, pos_);
+        if (length == 0) fail("invalid UTF-8 in string");
+        pos_ += length;
+      } else {
+        return;
+      }
+    }
+  }
+
+  /// A string's content; when it is not kept, the string is only checked and nothing is stored.
+  std::string_view parse_string(bool keep = true) {
     ++pos_;  // the opening quote
-    std::string out;
+    const std::size_t start = pos_;
+    skip_plain_string_bytes();
+    if (!at_end() && peek() == '"') {  // no escapes: the content is read in place
+      ++pos_;
+      return text_.substr(start, pos_ - 1 - start);
+    }
+    // Escapes: the content is written, unescaped, to the document's store.
+    if (keep && !unescaped_) unescaped_ = std::make_unique_for_overwrite<char[]>(text_.size());
+    char* const begin = keep ? unescaped_.get() + unescaped_size_ : nullptr;
+    std::size_t length = 0;
+    const auto append = [&](std::string_view part) {
+      if (keep) std::copy(part.begin(), part.end(), begin + length);
+      length += part.size();
+    };
+    append(text_.substr(start, pos_ - start));
     while (true) {
-      const std::size_t run = pos_;
-      while (!at_end() && kPlainStringByte[static_cast<unsigned char>(peek())]) ++pos_;
-      out.append(text_.substr(run, pos_ - run));
       if (at_end()) fail("EOF while parsing a string");
       const auto c = static_cast<unsigned char>(peek());
       if (c == '"') {
         ++pos_;
-        return out;
+        if (!keep) return {};
+        unescaped_size_ += length;
+        return std::string_view(begin, length);
       }
       if (c == '\\') {
-        parse_escape_into(out);
+        std::string decoded;
+        parse_escape_into(decoded);
+        append(decoded);
       } else if (c < 0x20) {
         fail("control character (\\u0000-\\u001F) found while parsing a string");
-      } else {
-        const std::size_t length = utf8_sequence_length(text_, pos_);
-        if (length == 0) fail("invalid UTF-8 in string");
-        out.append(text_.substr(pos_, length));
-        pos_ += length;
       }
+      const std::size_t run = pos_;
+      skip_plain_string_bytes();
+      append(text_.substr(run, pos_ - run));
     }
   }
 
@@ -214,7 +266,8 @@ class Parser {
       return;
     }
     while (true) {
-      array.items.push_back(parse_value(depth));
+      JsonValue item = parse_value(depth);
+      if (depth <= kept_depth_) array.items.push_back(std::move(item));
       skip_white_space();
       if (at_end()) fail("EOF while parsing a list");
       if (peek() == ']') {
@@ -240,14 +293,14 @@ class Parser {
       if (peek() != '"') fail("key must be a string");
       JsonMember member;
       member.key_begin = pos_;
-      member.key = parse_string();
+      member.key = parse_string(depth <= kept_depth_);
       skip_white_space();
       if (at_end()) fail("EOF while parsing an object");
       if (peek() != ':') fail("expected `:`");
       ++pos_;
       skip_white_space();
       member.value = parse_value(depth);
-      object.members.push_back(std::move(member));
+      if (depth <= kept_depth_) object.members.push_back(std::move(member));
       skip_white_space();
       if (at_end()) fail("EOF while parsing an object");
       if (peek() == '}') {
@@ -262,14 +315,19 @@ class Parser {
   }
 
   std::string_view text_;
+  int kept_depth_;  // values nested deeper are checked, not kept
   std::size_t pos_ = 0;
+  // Unescaped strings never take more room than their escaped form, so one block of the text's size
+  // holds them all and never moves.
+  std::unique_ptr<char[]> unescaped_;
+  std::size_t unescaped_size_ = 0;
 };
 
 }  // namespace
 
-Result<JsonValue> parse_json(std::string_view text) {
+Result<JsonDocument> parse_json(std::string_view text, int kept_depth) {
   try {
-    return Parser(text).parse_document();
+    return Parser(text, kept_depth).parse_document();
   } catch (const SyntaxError& error) {
     return Failure{json_problem_at(text, error.problem, error.offset)};
   }
@@ -298,7 +356,7 @@ std::string describe_json_type(const JsonValue& value) {
   switch (value.kind) {
     case JsonKind::null: return "null";
     case JsonKind::boolean: return value.boolean ? "boolean `true`" : "boolean `false`";
-    case JsonKind::number: return "number `" + value.text + "`";
+    case JsonKind::number: return "number `" + std::string(value.text) + "`";
     case JsonKind::string: return "string";
     case JsonKind::array: return "array";
     case JsonKind::object: return "object";

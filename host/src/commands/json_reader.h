@@ -1,9 +1,11 @@
 #pragma once
 // A strict JSON reader (RFC 8259) that keeps where each value stands, so that callers can name the line and
 // column of a problem they find in a well-formed document, and that keeps duplicate keys so that callers can
-// refuse them.
+// refuse them. Strings are not copied out of the text unless they hold escapes: a 13 MB base64 argument is
+// read in place.
 
 #include <cstddef>      // std::size_t
+#include <memory>       // std::unique_ptr
 #include <string>       // std::string
 #include <string_view>  // std::string_view
 #include <vector>       // std::vector
@@ -16,11 +18,11 @@ enum class JsonKind { null, boolean, number, string, array, object };
 
 struct JsonMember;
 
-/// One parsed JSON value.
+/// One parsed JSON value. Its texts view the parsed text or the document's own store (see JsonDocument).
 struct JsonValue {
   JsonKind kind = JsonKind::null;
   bool boolean = false;
-  std::string text;                 // a string's content (UTF-8), or a number exactly as written
+  std::string_view text;            // a string's content (UTF-8), or a number exactly as written
   std::vector<JsonValue> items;     // an array's elements
   std::vector<JsonMember> members;  // an object's members in the order written, duplicates kept
   std::size_t begin = 0;            // offset of the value's first byte in the parsed text
@@ -28,7 +30,7 @@ struct JsonValue {
 };
 
 struct JsonMember {
-  std::string key;
+  std::string_view key;
   std::size_t key_begin = 0;  // offset of the key's opening quote
   JsonValue value;
 };
@@ -36,9 +38,24 @@ struct JsonMember {
 /// Nesting deeper than this is refused, so that hostile input cannot exhaust the stack.
 inline constexpr int kJsonMaxDepth = 128;
 
+/// A parsed document: the root value and the store of the strings that held escapes. The strings without
+/// escapes view the parsed text itself, so that text must outlive the document.
+class JsonDocument {
+ public:
+  JsonDocument(JsonValue root, std::unique_ptr<char[]> unescaped)
+      : root(std::move(root)), unescaped_(std::move(unescaped)) {}
+
+  JsonValue root;
+
+ private:
+  std::unique_ptr<char[]> unescaped_;  // a heap block: moving the document keeps the views valid
+};
+
 /// Parses one JSON document; white space (space, tab, line feed, carriage return) may surround it.
+/// Values nested deeper than `kept_depth` (the root is at depth 0) are checked but not kept: their
+/// container at depth `kept_depth` has no items or members, so a large value can be skipped cheaply.
 /// Failure: the problem, then " at line L column C".
-Result<JsonValue> parse_json(std::string_view text);
+Result<JsonDocument> parse_json(std::string_view text, int kept_depth = kJsonMaxDepth);
 
 /// "line L column C" for a byte offset of the text (both counted from 1, columns in characters).
 std::string json_position(std::string_view text, std::size_t offset);

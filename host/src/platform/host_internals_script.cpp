@@ -11,10 +11,11 @@ const char* const kHostInternalsScript = R"JS((function () {
   function errorText(error) {
     return error && typeof error.message === 'string' ? error.message : String(error);
   }
+  // Typed arrays do not cross the channel as such, so a raw payload travels as a list of byte values.
   function message(command, args) {
-    if (args instanceof ArrayBuffer) return [String(command), null, new Uint8Array(args.slice(0))];
+    if (args instanceof ArrayBuffer) return [String(command), null, Array.from(new Uint8Array(args))];
     if (ArrayBuffer.isView(args)) {
-      return [String(command), null, new Uint8Array(args.buffer.slice(args.byteOffset, args.byteOffset + args.byteLength))];
+      return [String(command), null, Array.from(new Uint8Array(args.buffer, args.byteOffset, args.byteLength))];
     }
     return [String(command), JSON.stringify(args === undefined ? {} : args)];
   }

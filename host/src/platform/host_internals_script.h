@@ -10,7 +10,7 @@ namespace tarnivo::platform {
 inline constexpr std::string_view kCallChannel = "tarnivoHost";
 
 /// The source of the defining script. A call goes to the host as [command, argsJson] or, for a raw byte
-/// payload, [command, null, Uint8Array]; the host answers with the JSON text of the result or rejects with
+/// payload, [command, null, [byte values]]; the host answers with the JSON text of the result or rejects with
 /// the error text.
 extern const char* const kHostInternalsScript;
 

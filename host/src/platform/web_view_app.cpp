@@ -84,20 +84,30 @@ std::optional<app::CallArgs> call_args_of(JSCValue* message) {
     std::unique_ptr<char, decltype(&g_free)> text(jsc_value_to_string(args_text.get()), g_free);
     return commands::JsonArgs{text.get()};
   }
-  GObjectPtr<JSCValue> bytes(jsc_value_object_get_property_at_index(message, 2));
-  if (!jsc_value_is_typed_array(bytes.get())) return std::nullopt;
-  gsize length = 0;
-  const auto* data = static_cast<const std::uint8_t*>(jsc_value_typed_array_get_data(bytes.get(), &length));
-  return commands::BytesArgs{{data, data + length}};
+  GObjectPtr<JSCValue> values(jsc_value_object_get_property_at_index(message, 2));
+  if (!jsc_value_is_array(values.get())) return std::nullopt;
+  GObjectPtr<JSCValue> length(jsc_value_object_get_property(values.get(), "length"));
+  commands::BytesArgs bytes;
+  bytes.bytes.resize(static_cast<std::size_t>(jsc_value_to_int32(length.get())));
+  for (std::size_t i = 0; i < bytes.bytes.size(); ++i) {
+    GObjectPtr<JSCValue> value(jsc_value_object_get_property_at_index(values.get(), static_cast<guint>(i)));
+    bytes.bytes[i] = static_cast<std::uint8_t>(jsc_value_to_int32(value.get()));
+  }
+  return bytes;
 }
 
 gboolean answer_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                      gpointer state_pointer) {
   const auto& state = *static_cast<RunState*>(state_pointer);
+  // Only the host-call object's own messages have this shape; anything else posted to the channel is refused.
+  if (!jsc_value_is_array(message)) {
+    webkit_script_message_reply_return_error_message(reply, "malformed call");
+    return TRUE;
+  }
   GObjectPtr<JSCValue> command_value(jsc_value_object_get_property_at_index(message, 0));
   std::unique_ptr<char, decltype(&g_free)> command(jsc_value_to_string(command_value.get()), g_free);
   const auto args = call_args_of(message);
-  if (!jsc_value_is_array(message) || !command || !args) {
+  if (!command || !args) {
     webkit_script_message_reply_return_error_message(reply, "malformed call");
     return TRUE;
   }
@@ -214,6 +224,22 @@ GtkWindow* make_window(const app::AppContext& context, GtkWidget* view) {
   return window;
 }
 
+// GLib aborts the process after logging an error (the web view does so when a helper process dies while
+// starting); the failure goes to the application's own fatal-error path instead.
+GLogWriterOutput write_log(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer on_fatal) {
+  if (level & G_LOG_LEVEL_ERROR) {
+    for (gsize i = 0; i < count; ++i) {
+      if (g_strcmp0(fields[i].key, "MESSAGE") == 0) {
+        const auto* text = static_cast<const char*>(fields[i].value);
+        reinterpret_cast<AppBuilder::FatalError>(on_fatal)(fields[i].length < 0 ? std::string(text)
+                                                                                   : std::string(text, fields[i].length));
+      }
+    }
+    reinterpret_cast<AppBuilder::FatalError>(on_fatal)("the toolkit stopped on an error");
+  }
+  return g_log_writer_default(level, fields, count, nullptr);
+}
+
 std::string display_failure() {
   const char* display = g_getenv("DISPLAY");
   return display && *display ? std::string("cannot open display ") + display : "cannot open display: none is set";
@@ -238,7 +264,8 @@ std::optional<std::string> AppBuilder::add_facility(app::Facility facility) {
 
 void AppBuilder::set_command_handler(app::CommandHandler handler) { command_handler_ = std::move(handler); }
 
-std::optional<std::string> AppBuilder::run(app::AppContext context) && {
+std::optional<std::string> AppBuilder::run(app::AppContext context, FatalError on_fatal) && {
+  g_log_set_writer_func(write_log, reinterpret_cast<gpointer>(on_fatal), nullptr);
   // The program's name names the web view's storage folder; it must not follow the executable's file name.
   g_set_prgname("tarnivo");
   if (!gtk_init_check(nullptr, nullptr)) return display_failure();

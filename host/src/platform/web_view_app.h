@@ -29,9 +29,13 @@ class AppBuilder {
   /// The application's own commands: every name that no facility knows goes to it.
   void set_command_handler(app::CommandHandler handler);
 
+  /// Called with the cause when the toolkit or the web view stops on an error of its own; must not return.
+  using FatalError = void (*)(const std::string& cause);
+
   /// Opens the window and runs the event loop on the calling thread until the window is closed. Returns
-  /// nothing after a close, or the cause when the display, the web view or the run fails.
-  std::optional<std::string> run(app::AppContext context) &&;
+  /// nothing after a close, or the cause when the display, the web view or the run fails; an error that
+  /// the toolkit itself treats as fatal goes to `on_fatal` instead.
+  std::optional<std::string> run(app::AppContext context, FatalError on_fatal) &&;
 
  private:
   std::vector<app::Facility> facilities_;

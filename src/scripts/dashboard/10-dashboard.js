@@ -1,20 +1,13 @@
 /*
  * Dashboard: the base layer of renderDash (alert list, urgent widget, daily banner, alert count, the two bar
  * charts, the contract-ends and open-disputes tables), the alerts fold and the row and card clicks.
- * Shared state: reads DB. Uses goPage, openTimeline (guarded), fmtDate, jxBadge, sb, rb, emptyRow, esc,
+ * Shared state: reads DB; dashDayMemo (day counts of the drawing under way). Uses goPage, openTimeline (guarded), fmtDate, jxBadge, sb, rb, emptyRow, esc,
  * daysFromToday. renderDash is a base function: the activity, tiles and later layers wrap it.
  */
 
-/** Small line icons of the dashboard (14 px, 1.5 px stroke in the current colour). */
-const DASH_ICONS = {
-  ring: '<circle cx="7" cy="7" r="5.5"/><circle cx="7" cy="7" r="2"/>',
-  clock: '<circle cx="7" cy="7" r="5.5"/><path d="M7 4v3l2 1.5"/>',
-  warn: '<path d="M7 1.8 12.8 12H1.2z"/><path d="M7 5.5v3M7 10.2v.3"/>',
-  info: '<circle cx="7" cy="7" r="5.5"/><path d="M7 6.5v3.5M7 4.2v.3"/>',
-};
-
+/** A small line icon of the dashboard (ring, clock, warn, info...; drawn by the style sheet). */
 function dashIcon(name) {
-  return `<svg class="dash-ico" viewBox="0 0 14 14" aria-hidden="true">${DASH_ICONS[name]}</svg>`;
+  return `<i class="dash-ico di-${name}" aria-hidden="true"></i>`;
 }
 
 const DASH_CTR_TYPES = ['Fourniture', 'Prestation de services', 'Distribution', 'Bail commercial', 'NDA', 'Partenariat', 'Cession'];
@@ -34,9 +27,27 @@ function isRunningCtr(c) {
   return c.stat === 'En cours';
 }
 
+// Day counts of the drawing under way. One drawing tests each stored date against several windows; the
+// counts are kept until the drawing's task ends, so no count outlives the day it was made on.
+let dashDayMemo = null;
+
+/** daysFromToday, read once per stored date within one drawing. */
+function dashDays(text) {
+  if (!dashDayMemo) {
+    dashDayMemo = new Map();
+    queueMicrotask(() => { dashDayMemo = null; });
+  }
+  let d = dashDayMemo.get(text);
+  if (d === undefined) {
+    d = daysFromToday(text);
+    dashDayMemo.set(text, d);
+  }
+  return d;
+}
+
 /** True when the stored date lies from today plus `from` to today plus `to` days, both included. */
 function dayWithin(text, from, to) {
-  const d = daysFromToday(text);
+  const d = dashDays(text);
   return d !== null && d >= from && d <= to;
 }
 
@@ -83,17 +94,17 @@ function renderSmartBanner() {
   const entries = [];
   DB.ctr.forEach((c) => {
     if (!isRunningCtr(c) || !dayWithin(c.fin, 0, 3)) return;
-    const d = daysFromToday(c.fin);
+    const d = dashDays(c.fin);
     const when = d === 0 ? " expire aujourd'hui" : ` expire dans ${d} jour${dayPlural(d)}`;
     entries.push(`${dashIcon('ring')}<span>Contrat <b>${esc(c.ref)}</b> — ${esc(c.titre)}${when}</span>`);
   });
   DB.ctr.forEach((c) => {
     if (!isRunningCtr(c) || !dayWithin(c.fin, 4, 7)) return;
-    entries.push(`${dashIcon('ring')}<span>Contrat <b>${esc(c.ref)}</b> — ${esc(c.titre)} expire dans ${daysFromToday(c.fin)} jours</span>`);
+    entries.push(`${dashIcon('ring')}<span>Contrat <b>${esc(c.ref)}</b> — ${esc(c.titre)} expire dans ${dashDays(c.fin)} jours</span>`);
   });
   DB.lit.forEach((l) => {
     if (!dayWithin(l.aud, 0, 7)) return;
-    const d = daysFromToday(l.aud);
+    const d = dashDays(l.aud);
     const when = d === 0 ? "aujourd'hui" : `dans ${d} jour${dayPlural(d)}`;
     entries.push(`<span>Audience <b>${esc(l.ref)}</b> ${when} — ${esc(l.obj)}</span>`);
   });
@@ -135,7 +146,7 @@ function renderDashEcheances() {
   if (!body) return;
   const rows = [];
   DB.ctr.forEach((c, i) => {
-    const d = daysFromToday(c.fin);
+    const d = dashDays(c.fin);
     if (d !== null && d >= 0 && d <= 30) rows.push({ c, i, d });
   });
   rows.sort((a, b) => a.d - b.d);
@@ -165,7 +176,7 @@ function nextUpcoming(records, accept, field) {
   let best = null;
   records.forEach((r, i) => {
     if (!accept(r)) return;
-    const d = daysFromToday(r[field]);
+    const d = dashDays(r[field]);
     if (d === null || d < 0) return;
     if (!best || d < best.d) best = { r, i, d };
   });

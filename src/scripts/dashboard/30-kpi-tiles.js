@@ -62,7 +62,7 @@ function kpiTile(def) {
   const id = esc(def.id);
   return `<div class="kpi ${def.cls}" draggable="true" data-kid="${id}">`
     + `<button type="button" class="kpi-hide" data-khide="${id}" title="Masquer ce widget">`
-    + '<svg viewBox="0 0 14 14" aria-hidden="true"><path d="M3.5 3.5l7 7M10.5 3.5l-7 7"/></svg></button>'
+    + `${dashIcon('cross')}</button>`
     + `<div class="kpi-lbl">${esc(def.lbl)}</div>`
     + `<div class="kpi-val${def.small ? ' small' : ''}">${esc(shown)}</div>`
     + `<div class="kpi-sub">${esc(sub)}</div></div>`;

@@ -1,6 +1,8 @@
 /*
  * Dispute file: the page of one dispute — its head, the information and procedure tiles, and openTimeline.
  * Shared state: currentLitIdx (position of the open dispute in DB.lit), currentLitRec (the open dispute itself).
+ * Handlers that change the open dispute call currentLit() first: it returns the record and brings
+ * currentLitIdx up to date, so a re-sort or a deletion in the list since the opening cannot misdirect them.
  * Base function wrapped by later layers: openTimeline (notes, history and checklist layers in this folder;
  * the attachment list comes later). Window name: _openTimeline.
  */
@@ -9,18 +11,42 @@ let currentLitIdx = -1;
 // The open dispute is held by the record itself: a re-sort or a deletion in the dispute list moves positions,
 // and a position taken once at opening would then designate another dispute.
 let currentLitRec = null;
+// The database and the profile the open dispute was found in, to tell a record removed from DB.lit from a
+// database that was read again from storage (a refused write puts back what is stored).
+let currentLitDB = null;
+let currentLitProfile = null;
 
 /**
- * The open dispute, or null when none is open or it has left DB.lit (deleted, or another database loaded).
- * Brings currentLitIdx up to date with the record's present position, so every handler writes into the
- * dispute the user sees.
+ * The open dispute, or null when none is open or it has left the database (deleted, or another profile
+ * loaded). Brings currentLitIdx up to date with the record's present position, so every handler writes into
+ * the dispute the user sees.
  */
 function currentLit() {
   if (!currentLitRec) return null;
-  const at = DB.lit.indexOf(currentLitRec);
-  currentLitIdx = at;
-  if (at < 0) currentLitRec = null;
+  const found = findLitAgain(currentLitRec, currentLitDB, currentLitProfile);
+  if (!found) {
+    currentLitRec = null;
+    currentLitIdx = -1;
+    return null;
+  }
+  currentLitRec = found.lit;
+  currentLitIdx = found.at;
+  currentLitDB = DB;
   return currentLitRec;
+}
+
+/**
+ * Finds a dispute record again in the present database: by identity while the database is the one it was
+ * taken from; after the same profile's database was read again from storage, by its reference when exactly
+ * one dispute carries it. Returns {lit, at} or null.
+ */
+function findLitAgain(rec, db, profileKey) {
+  const at = DB.lit.indexOf(rec);
+  if (at >= 0) return { lit: rec, at };
+  if (db === DB || profileKey !== pfDataKey('qv1')) return null;
+  const same = [];
+  DB.lit.forEach((l, i) => { if (l && l.ref === rec.ref) same.push(i); });
+  return same.length === 1 ? { lit: DB.lit[same[0]], at: same[0] } : null;
 }
 
 /** Makes the dispute at that position of DB.lit the open one; false when the position holds no dispute. */
@@ -29,17 +55,14 @@ function designateLit(index) {
   if (!l || typeof l !== 'object') return false;
   currentLitRec = l;
   currentLitIdx = index;
+  currentLitDB = DB;
+  currentLitProfile = pfDataKey('qv1');
   return true;
 }
 
 /** Saves the database; false when the store refused the write, so the caller stops its remaining steps. */
 function saveLitChange() {
-  try {
-    return persist() !== false;
-  } catch (err) {
-    console.error('persist', err);
-    return false;
-  }
+  return persist() !== false;
 }
 
 const TL_ICONS = {

@@ -19,15 +19,19 @@ function histStamp(date) {
   return `${p(date.getDate())}/${p(date.getMonth() + 1)}/${date.getFullYear()} ${p(date.getHours())}:${p(date.getMinutes())}`;
 }
 
-/** Adds a line at the head of the open dispute's history, saves and draws the history. */
+/**
+ * Adds a line at the head of the open dispute's history, saves and draws the history. False when no dispute
+ * is open or the store refused the save.
+ */
 function addHist(txt, type) {
   const l = currentLit();
-  if (!l) return;
+  if (!l) return false;
   if (!Array.isArray(l.hist)) l.hist = [];
   l.hist.unshift({ date: histStamp(new Date()), txt, type: type || 'info' });
   if (l.hist.length > HIST_MAX) l.hist.length = HIST_MAX;
-  saveLitChange();
+  const saved = saveLitChange();
   renderHist();
+  return saved;
 }
 
 function renderHist() {

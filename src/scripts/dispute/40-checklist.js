@@ -102,7 +102,8 @@ function setTaskDone(pos, done) {
   const tasks = getChecklist();
   if (!tasks || !tasks[pos]) return;
   tasks[pos].done = done;
-  if (!saveLitChange()) return;
+  saveLitChange();
+  // Drawn in both cases: after a refused save the panel shows what is stored again.
   renderChecklist();
 }
 
@@ -110,7 +111,7 @@ function deleteTask(pos) {
   const tasks = getChecklist();
   if (!tasks || !tasks[pos]) return;
   tasks.splice(pos, 1);
-  if (!saveLitChange()) return;
+  saveLitChange();
   renderChecklist();
 }
 
@@ -128,8 +129,8 @@ function addTask() {
   if (!tasks) return;
   const phase = document.getElementById('chk-add-phase').value || CHK_DEFAULT_PHASE;
   tasks.push({ task: text, phase, done: false });
-  input.value = '';
-  if (!saveLitChange()) return;
+  // The text stays in the field when the store refuses the save, so that it can be added again.
+  if (saveLitChange()) input.value = '';
   renderChecklist();
 }
 
@@ -138,7 +139,7 @@ function clearChecklist() {
   if (!l) return;
   if (!confirm('Vider toute la checklist de ce litige ?')) return;
   l.checklist = [];
-  if (!saveLitChange()) return;
+  saveLitChange();
   renderChecklist();
 }
 

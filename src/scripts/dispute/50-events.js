@@ -91,7 +91,7 @@ function saveEvForm() {
   }
   if (!Array.isArray(l.events)) l.events = [];
   l.events.push(ev);
-  addHist('Evenement ajoute : ' + ev.type + (ev.date ? ' (' + ev.date + ')' : ''), 'add');
+  if (!addHist('Evenement ajoute : ' + ev.type + (ev.date ? ' (' + ev.date + ')' : ''), 'add')) return;
   if (!saveLitChange()) return;
   clearEvForm();
   renderTL();

@@ -10,6 +10,8 @@ let _evModalLitIdx = -1;
 let _evModalEvIdx = -1;
 let _evModalLit = null;
 let _evModalEv = null;
+let _evModalDB = null;
+let _evModalProfile = null;
 
 function evModalIsOpen() {
   return document.getElementById('ev-modal-overlay').classList.contains('open');
@@ -44,6 +46,8 @@ function openEvModal(litIdx, evIdx) {
   _evModalEvIdx = evIdx;
   _evModalLit = l;
   _evModalEv = ev;
+  _evModalDB = DB;
+  _evModalProfile = pfDataKey('qv1');
   document.getElementById('ev-modal-title').textContent = "Modifier l'événement";
   document.getElementById('evm-date').value = ev.date ?? '';
   fillEvmType(ev.type);
@@ -58,20 +62,29 @@ function closeEvModal() {
   _evModalEvIdx = -1;
   _evModalLit = null;
   _evModalEv = null;
+  _evModalDB = null;
+  _evModalProfile = null;
 }
 
 /**
- * The event being edited, found again by identity (its positions are brought up to date), or null when it
- * has left its dispute or the dispute has left the database since the editor opened.
+ * The event being edited, found again (its positions are brought up to date), or null when it has left its
+ * dispute or the dispute has left the database since the editor opened. After the database was read again
+ * from storage (a refused save), the dispute is found by its reference and the event by its position.
  */
 function editedEvent() {
   if (!_evModalLit || !_evModalEv) return null;
-  const litAt = DB.lit.indexOf(_evModalLit);
-  const evAt = litAt < 0 || !Array.isArray(_evModalLit.events) ? -1 : _evModalLit.events.indexOf(_evModalEv);
-  if (evAt < 0) return null;
-  _evModalLitIdx = litAt;
+  const found = findLitAgain(_evModalLit, _evModalDB, _evModalProfile);
+  if (!found || !Array.isArray(found.lit.events)) return null;
+  const reread = found.lit !== _evModalLit;
+  const evAt = reread ? _evModalEvIdx : found.lit.events.indexOf(_evModalEv);
+  const ev = found.lit.events[evAt];
+  if (!ev) return null;
+  _evModalLit = found.lit;
+  _evModalEv = ev;
+  _evModalDB = DB;
+  _evModalLitIdx = found.at;
   _evModalEvIdx = evAt;
-  return _evModalEv;
+  return ev;
 }
 
 function saveEvModal() {

@@ -82,8 +82,9 @@ function placePopover(pop, anchor) {
   pop.style.visibility = 'hidden';
   pop.style.left = '0px';
   pop.style.top = '0px';
-  const width = pop.offsetWidth || POP_FALLBACK_W;
-  const height = pop.offsetHeight || POP_FALLBACK_H;
+  const size = pop.getBoundingClientRect();
+  const width = size.width || POP_FALLBACK_W;
+  const height = size.height || POP_FALLBACK_H;
   const W = window.innerWidth;
   const H = window.innerHeight;
 

@@ -91,6 +91,11 @@ function setCollapsed(collapsed) {
   document.body.classList.toggle('sb-collapsed', collapsed);
 }
 
+// The fade mark goes once the fade has played or was cut short, so a page shown again by other means does not fade.
+['animationend', 'animationcancel'].forEach((type) => document.addEventListener(type, (e) => {
+  if (e.animationName === 'pageFadeIn') e.target.classList.remove('page-enter');
+}));
+
 const navEl = document.getElementById('nav');
 if (navEl) {
   navEl.addEventListener('click', (e) => {

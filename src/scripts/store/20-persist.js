@@ -4,10 +4,10 @@
  * Wrapped names: persist is a base function; the activity log layers it.
  *
  * For callers: persist() returns false when the store refused the write. Memory has then been put back to
- * what is stored (DB and CNT replaced by the stored values, so the change is gone) and the user has been told;
- * the caller stops right there (a form stays open with what was typed, no toast, no redraw), so that trying
- * again rebuilds the change once from the form. Otherwise it returns true, also when nothing is to be stored
- * because no profile is active.
+ * what is stored (DB and CNT made equal to the stored values, so the change is gone; see restoreFromStore) and
+ * the user has been told; the caller undoes nothing and stops right there (a form stays open with what was
+ * typed, no toast), so that trying again rebuilds the change once from the form. Otherwise it returns true,
+ * also when nothing is to be stored because no profile is active.
  */
 
 const STORE_FULL_MESSAGE = "Espace de stockage plein : le dernier changement n'a pas été enregistré.";
@@ -33,12 +33,38 @@ function storeRefusalMessage(err) {
   return isQuotaError(err) ? STORE_FULL_MESSAGE : STORE_WRITE_MESSAGE;
 }
 
-/** Puts DB and CNT back to what is stored for the active profile (or the legacy keys), after a refused write. */
+/**
+ * Makes `current` equal to the parsed `stored` value while keeping the objects and arrays it already holds, so
+ * that a view holding a record (the open dispute, say) still holds it afterwards. Returns the value to keep.
+ */
+function matchStored(current, stored) {
+  if (Array.isArray(current) && Array.isArray(stored)) {
+    stored.forEach((value, i) => { current[i] = matchStored(current[i], value); });
+    current.length = stored.length;
+    return current;
+  }
+  if (isPlainObject(current) && isPlainObject(stored)) {
+    for (const key of Object.keys(current)) if (!Object.prototype.hasOwnProperty.call(stored, key)) delete current[key];
+    for (const key of Object.keys(stored)) {
+      // defineProperty, so that a stored member named "__proto__" stays a member and never becomes a prototype.
+      Object.defineProperty(current, key, { value: matchStored(current[key], stored[key]), writable: true, enumerable: true, configurable: true });
+    }
+    return current;
+  }
+  return stored;
+}
+
+/**
+ * Puts DB and CNT back to what is stored for the active profile (or the legacy keys), after a refused write.
+ * The records are the objects memory held, brought back to their stored content (so a view holding one still
+ * holds it); the record arrays of DB are new arrays, so a caller holding one can tell that they were put back.
+ */
 function restoreFromStore() {
   const set = storeReadSet(activeSetKeys());
   if (!set.ok) return;
-  DB = set.db;
-  CNT = set.cnt;
+  DB = matchStored(DB, set.db);
+  for (const key of Object.keys(DB)) if (Array.isArray(DB[key])) DB[key] = DB[key].slice();
+  CNT = matchStored(CNT, set.cnt);
 }
 
 function persist() {

@@ -98,6 +98,8 @@ function onSidebarProfileMenu(event) {
 }
 
 document.getElementById('pf-grid').addEventListener('click', onProfileGridClick);
+const sidebarProfileButton = document.getElementById('sb-pf-btn');
+if (sidebarProfileButton) sidebarProfileButton.title = 'Changer de profil (clic droit = modifier)';
 // The sidebar block belongs to the sidebar's markup; delegation keeps this wiring independent of its place.
 document.addEventListener('click', onSidebarProfileClick);
 document.addEventListener('contextmenu', onSidebarProfileMenu);

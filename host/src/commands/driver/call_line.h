@@ -17,8 +17,9 @@ struct Call {
   CallArgs args;  // the "args" value's JSON text, the decoded "bytes", or "{}" when neither is given
 };
 
-/// Decodes one input line. Failure: "invalid call: " and what is wrong with the line.
-Result<Call> parse_call_line(std::string_view line);
+/// Decodes one input line, which it takes over: the line itself becomes the arguments' text (the rest blanked
+/// out), so that a call carrying a large file costs no copy. Failure: "invalid call: " and what is wrong with the line.
+Result<Call> parse_call_line(std::string line);
 
 /// Runs a call through the dispatcher exactly as the window does, and gives the output line (no line break).
 std::string answer_line(const Call& call, const AppHandle& app);

@@ -1,0 +1,35 @@
+// Fuzz target: the lenient base64 decoder and the standard encoder. Checks that decoding never crashes or
+// overruns, that decoding in whole-group pieces gives the same bytes as decoding whole, and that encoding
+// then decoding gives the bytes back.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "commands/base64.h"
+
+using namespace tarnivo::commands;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  std::string storage;
+  const std::string_view text = strip_whitespace(input, storage);
+  Result<std::string> whole = decode_base64(text);
+  if (!whole.ok()) {
+    if (whole.error().rfind("Invalid base64 char: ", 0) != 0) std::abort();
+    if (!check_base64(text)) std::abort();
+    return 0;
+  }
+  if (whole.value().size() > decoded_base64_capacity(text.size())) std::abort();
+
+  const std::size_t cut = text.size() / 8 * 4;
+  std::string pieces(decoded_base64_capacity(text.size()) + 3, '\0');
+  std::size_t length = decode_base64_to(text.substr(0, cut), pieces.data()).value();
+  length += decode_base64_to(text.substr(cut), pieces.data() + length).value();
+  pieces.resize(length);
+  if (pieces != whole.value()) std::abort();
+
+  Result<std::string> again = decode_base64(encode_base64(whole.value()));
+  if (!again.ok() || again.value() != whole.value()) std::abort();
+  return 0;
+}

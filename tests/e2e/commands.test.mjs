@@ -1,0 +1,62 @@
+// The storage commands in the real window: page scripts reach the command layer through __HOST_INTERNALS__,
+// the bridge mirrors the page's data record into the throwaway home, and a name of no command is refused.
+// The scripts run in the page through WebKitGTK's own remote inspector (see web-inspector.mjs).
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFile } from 'node:fs/promises';
+import path from 'node:path';
+import { startDisplay, makeHome, launch } from './xvfb.mjs';
+import { freePort, inspectorEnv, connectToPage } from './web-inspector.mjs';
+
+let display;
+let home;
+let app;
+let page;
+
+before(async () => {
+  display = await startDisplay();
+  home = await makeHome();
+  const port = await freePort();
+  const plainEnv = home.env.bind(home);
+  // The inspector reads its settings through GSettings, whose schemas lie in the system's data folders.
+  const inspected = { ...home, env: (d) => {
+    const env = plainEnv(d);
+    return { ...env, ...inspectorEnv(port), XDG_DATA_DIRS: `${env.XDG_DATA_DIRS}:/usr/local/share:/usr/share` };
+  } };
+  app = launch({ display, home: inspected });
+  page = await connectToPage(port, 'tarnivo://localhost/index.html');
+});
+after(async () => {
+  page?.close();
+  await app?.stop();
+  await display?.stop();
+  await home?.remove();
+});
+
+const dataDir = () => path.join(home.dir, '.local/share/com.tarnivo.app');
+
+test('load_database of a profile never saved answers null', async () => {
+  assert.equal(await page.evaluate('__HOST_INTERNALS__.invoke("load_database", {profileId: "x"})'), null);
+});
+
+test('a name of no command is rejected with the not-found text, and the nine names in other case too', async () => {
+  for (const name of ['no_such_command', 'Load_Database']) {
+    await assert.rejects(page.evaluate(`__HOST_INTERNALS__.invoke(${JSON.stringify(name)}, {})`),
+      { thrown: `command ${name} not found` });
+  }
+});
+
+test('a command failure arrives as its error text', async () => {
+  await assert.rejects(page.evaluate('__HOST_INTERNALS__.invoke("load_database", {})'), {
+    thrown: 'invalid args `profileId` for command `load_database`: command load_database missing required key profileId',
+  });
+});
+
+test('a write of a profile data record is mirrored into database.json in the user data folder', async () => {
+  const text = JSON.stringify({ lit: [{ ref: 'LIT-0001', objet: 'Bail commercial — “Société”' }] });
+  await page.evaluate(`localStorage.setItem('qvp-e2e-data', ${JSON.stringify(text)})`);
+  // The bridge sends without waiting; a load through the bridge comes after the save in the host's order.
+  const loaded = await page.evaluate('(localStorage.setItem("qv-last-pf", "e2e"), QV_DB.load())');
+  assert.deepEqual(loaded, JSON.parse(text));
+  assert.equal(await readFile(path.join(dataDir(), 'profiles/e2e/database.json'), 'utf8'), text);
+});

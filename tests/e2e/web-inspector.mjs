@@ -1,0 +1,79 @@
+// A small client of WebKitGTK's own remote inspector, so that an end-to-end test can run a script in the
+// real window's page, as a page script would. The product knows nothing of it: WebKitGTK starts the
+// inspector server when WEBKIT_INSPECTOR_HTTP_SERVER names an address in the program's environment.
+import { createRequire } from 'node:module';
+import { createServer } from 'node:net';
+import { waitFor } from './xvfb.mjs';
+
+const require = createRequire(import.meta.url);
+const { ws: WebSocket } = require('playwright-core/lib/utilsBundle');
+
+/** A free local port for the inspector server. */
+export function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+/** The environment entry that makes WebKitGTK serve its inspector on the port. */
+export const inspectorEnv = (port) => ({ WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${port}` });
+
+/**
+ * Connects to the page whose address starts with `pageUrl` and resolves with
+ * { evaluate(expression), close() }. evaluate resolves with the value of the expression (awaited when it is a
+ * promise) and rejects with { thrown: value } when it throws or its promise rejects.
+ */
+export async function connectToPage(port, pageUrl) {
+  const socketPath = await waitFor('the page in the inspector', async () => {
+    const listing = await (await fetch(`http://127.0.0.1:${port}/`)).text();
+    return listing.includes(pageUrl) ? /\/socket\/\d+\/\d+\/WebPage/.exec(listing)?.[0] : null;
+  }, { timeout: 60000, interval: 250 });
+  const socket = new WebSocket(`ws://127.0.0.1:${port}${socketPath}`);
+  let target;
+  let nextId = 0;
+  const pending = new Map();
+  const targetCreated = new Promise((resolve, reject) => {
+    socket.on('error', reject);
+    socket.on('message', (data) => {
+      const message = JSON.parse(String(data));
+      if (message.method === 'Target.targetCreated') {
+        target = message.params.targetInfo.targetId;
+        resolve();
+      } else if (message.method === 'Target.dispatchMessageFromTarget') {
+        const inner = JSON.parse(message.params.message);
+        const waiter = pending.get(inner.id);
+        if (waiter) {
+          pending.delete(inner.id);
+          waiter(inner);
+        }
+      }
+    });
+  });
+  await targetCreated;
+
+  // The page's own protocol travels inside the target messages of the inspector's connection.
+  const send = (method, params) => new Promise((resolve, reject) => {
+    const id = ++nextId;
+    pending.set(id, (reply) => (reply.error ? reject(new Error(reply.error.message)) : resolve(reply.result)));
+    socket.send(JSON.stringify({ id, method: 'Target.sendMessageToTarget',
+      params: { targetId: target, message: JSON.stringify({ id, method, params }) } }));
+  });
+
+  return {
+    async evaluate(expression) {
+      // Always a promise, so that one way of waiting serves values and promises alike.
+      let outcome = await send('Runtime.evaluate', { expression: `Promise.resolve((${expression}))` });
+      if (!outcome.wasThrown) {
+        outcome = await send('Runtime.awaitPromise', { promiseObjectId: outcome.result.objectId, returnByValue: true });
+      }
+      if (outcome.wasThrown) throw { thrown: outcome.result.value ?? outcome.result.description };
+      return outcome.result.value;
+    },
+    close: () => socket.close(),
+  };
+}
