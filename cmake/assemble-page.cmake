@@ -31,7 +31,10 @@ set(doc "<!DOCTYPE html>\n<html lang=\"fr\">\n<head>\n")
 string(APPEND doc "${text_head}")
 string(APPEND doc "<style id=\"qv-unified\">\n${text_style}</style>\n</head>\n<body>\n")
 string(APPEND doc "${text_body}")
-string(APPEND doc "<script>\n(function () {\n'use strict';\n${text_script}})();\n${text_global}</script>\n")
+# The closing line of the main closure carries a marker, so that tools and tests that serve a changed copy
+# of the page can put code inside the closure without guessing where it ends.
+set(closure_end_marker "/* ~~ end of the main closure ~~ */")
+string(APPEND doc "<script>\n(function () {\n'use strict';\n${text_script}${closure_end_marker}\n})();\n${text_global}</script>\n")
 string(APPEND doc "${text_after}")
 string(APPEND doc "<script src=\"host-bridge.js\"></script>\n</body>\n</html>\n")
 

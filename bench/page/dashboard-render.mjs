@@ -12,10 +12,8 @@
 //
 // renderDash lives inside the page's closure; the benchmark serves a copy of the built page in which one
 // line at the end of the closure hands it to the window. Nothing else in the page differs.
-import { mkdtemp, readFile, writeFile, copyFile, rm } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
-import path from 'node:path';
-import { launchBrowser, PAGE_DIR } from '../../tests/page/harness.mjs';
+import { rm } from 'node:fs/promises';
+import { buildPageCopy, launchBrowser } from '../../tests/page/harness.mjs';
 import { openPageWithData } from './page-bench.mjs';
 import { generateDatabase } from './generate-data.mjs';
 
@@ -33,15 +31,8 @@ const CONTAINERS = ['dash-kpis', 'dash-alerts', 'dash-urgences', 'smart-banner-i
   'chart-l', 'dash-ech', 'dash-lit', 'chart-activity', 'dash-finance', 'dash-pending-checks'];
 
 /** Writes a copy of the built page whose closure also puts renderDash on the window. */
-async function instrumentedPageDir() {
-  const dir = await mkdtemp(path.join(tmpdir(), 'tarnivo-bench-dash-'));
-  const html = await readFile(path.join(PAGE_DIR, 'index.html'), 'utf8');
-  const closureEnd = /\}\)\(\);\n(?=\/\* ~~ global|<\/script>)/;
-  if (!closureEnd.test(html)) throw new Error('end of the page closure not found in index.html');
-  await writeFile(path.join(dir, 'index.html'),
-    html.replace(closureEnd, 'window.__benchRenderDash = () => renderDash();\n})();\n'));
-  await copyFile(path.join(PAGE_DIR, 'host-bridge.js'), path.join(dir, 'host-bridge.js'));
-  return dir;
+function instrumentedPageDir() {
+  return buildPageCopy({ insideClosure: 'window.__benchRenderDash = () => renderDash();', prefix: 'tarnivo-bench-dash-' });
 }
 
 /** Runs in the page: medians of renderDash and of placing its markup, both with layout. */

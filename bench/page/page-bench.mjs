@@ -1,4 +1,10 @@
-// Helpers shared by the page benchmarks: a page holding a generated database, and in-page timing.
+// Helpers shared by the page benchmarks: a page holding a generated database, and timing of page tasks read
+// from a Chromium trace.
+//
+// Each measured operation runs as one task of the page's main thread (a timer callback) that first sets a
+// performance mark "bench:<label>". The trace gives that task's wall time and its thread CPU time; the CPU time
+// is what the operation costs the page, and stays meaningful when the machine is shared (a busy machine
+// stretches the wall time with waits for a core, not the CPU time).
 import { openPage } from '../../tests/page/harness.mjs';
 import { profileStorage } from './generate-data.mjs';
 
@@ -10,53 +16,133 @@ export function median(values) {
 
 /**
  * Opens the page on one profile holding the database and waits until the profile's activation has drawn the
- * four registers. Throws when the database text does not fit in local storage.
+ * registers. Throws when the database text does not fit in local storage.
  */
 export async function openPageWithData(browser, db, cnt, options = {}) {
   const page = await openPage(browser, { storage: profileStorage(db, cnt), ...options });
+  page.setDefaultTimeout(180000);
   await page.waitForFunction(() => ['list-soc', 'list-ctr', 'list-lit'].every((id) => {
     const el = document.getElementById(id);
     return el && el.children.length > 4;
-  }), null, { timeout: 30000 });
+  }), null, { timeout: 180000 });
   return page;
 }
 
-/**
- * Runs in the page (pass it to page.evaluate). Redraws a list through its search field (an input event, as a
- * keystroke gives) with `text`, forcing layout, `reps` times; after each redraw, assigns the markup it produced
- * back to the same table body (and card grid when shown) and forces layout again, which is what the browser
- * alone needs to place that markup. Returns the medians in ms and the number of rows drawn.
- */
-export function measureInPage({ search, body, cards, text, reps }) {
-  const mid = (values) => {
-    const s = [...values].sort((a, b) => a - b);
-    const m = s.length >> 1;
-    return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
-  };
-  const input = document.getElementById(search);
-  const tbody = document.getElementById(body);
-  const grid = document.getElementById(cards);
-  const layout = () => tbody.getBoundingClientRect().height + document.body.offsetHeight;
-  const redraw = () => {
-    input.value = text;
-    input.dispatchEvent(new Event('input', { bubbles: true }));
-    layout();
-  };
-  redraw();
-  redraw();
-  const own = [];
-  const place = [];
-  for (let i = 0; i < reps; i++) {
-    let t0 = performance.now();
-    redraw();
-    own.push(performance.now() - t0);
-    const rowsMarkup = tbody.innerHTML;
-    const cardsMarkup = grid && grid.style.display !== 'none' ? grid.innerHTML : null;
-    t0 = performance.now();
-    tbody.innerHTML = rowsMarkup;
-    if (cardsMarkup !== null) grid.innerHTML = cardsMarkup;
-    layout();
-    place.push(performance.now() - t0);
+/** Runs `body` while the browser traces the page's tasks; returns {label: {wall, cpu}} in ms for each mark. */
+export async function traceTasks(browser, page, body) {
+  await browser.startTracing(page, { categories: ['toplevel', 'blink.user_timing'] });
+  let buffer;
+  try {
+    await body();
+  } finally {
+    buffer = await browser.stopTracing();
   }
-  return { redraw: mid(own), browser: mid(place), rows: tbody.querySelectorAll('tr[data-i]').length };
+  return taskTimesByMark(JSON.parse(buffer.toString()));
+}
+
+/** The wall and thread CPU time of the task enclosing each "bench:" mark of a trace. */
+export function taskTimesByMark(trace) {
+  const events = Array.isArray(trace) ? trace : trace.traceEvents;
+  const tasks = events.filter((e) => e.ph === 'X' && e.name === 'ThreadControllerImpl::RunTask');
+  const times = {};
+  for (const mark of events) {
+    if (typeof mark.name !== 'string' || !mark.name.startsWith('bench:') || mark.ph === 'X') continue;
+    const task = tasks.find((t) => t.pid === mark.pid && t.tid === mark.tid && t.ts <= mark.ts && mark.ts <= t.ts + t.dur);
+    if (task) times[mark.name.slice('bench:'.length)] = { wall: task.dur / 1000, cpu: (task.tdur ?? task.dur) / 1000 };
+  }
+  return times;
+}
+
+/**
+ * Runs in the page (pass it to page.evaluate once): installs the operations that runTask calls.
+ *   redraw {search, body, text}   types nothing: sets the search field and sends the input event a keystroke
+ *                                 sends, then forces layout;
+ *   capture {body, cards}         keeps the markup now in the table body (and the card grid when shown);
+ *   place {body, cards}           assigns the kept markup back to the same containers, then forces layout;
+ *   plainTable {rows, columns}    places a plain text table of that size (the machine's scale), then
+ *                                 dropPlainTable removes it.
+ */
+export function installBenchOps() {
+  const layout = (id) => document.getElementById(id).getBoundingClientRect().height + document.body.offsetHeight;
+  const shownGrid = (id) => {
+    const grid = id && document.getElementById(id);
+    return grid && grid.style.display !== 'none' ? grid : null;
+  };
+  window.__benchOps = {
+    redraw({ search, body, text }) {
+      const input = document.getElementById(search);
+      input.value = text;
+      input.dispatchEvent(new Event('input', { bubbles: true }));
+      layout(body);
+    },
+    capture({ body, cards }) {
+      const grid = shownGrid(cards);
+      window.__benchKept = { rows: document.getElementById(body).innerHTML, cards: grid ? grid.innerHTML : null };
+      return document.getElementById(body).querySelectorAll('tr[data-i]').length;
+    },
+    // The scale of the machine: a plain text table (no style of its own) of the same size, placed the same way.
+    plainTable({ rows, columns }) {
+      let markup = '';
+      for (let r = 0; r < rows; r++) {
+        markup += '<tr>';
+        for (let c = 0; c < columns; c++) markup += '<td>Texte ' + r + '-' + c + '</td>';
+        markup += '</tr>';
+      }
+      let holder = document.getElementById('bench-plain');
+      if (!holder) {
+        holder = document.createElement('table');
+        holder.id = 'bench-plain';
+        holder.style.cssText = 'all: initial; display: table';
+        document.body.prepend(holder);
+      }
+      holder.innerHTML = markup;
+      document.body.offsetHeight; // eslint-disable-line no-unused-expressions
+    },
+    dropPlainTable() {
+      const holder = document.getElementById('bench-plain');
+      if (holder) holder.remove();
+    },
+    place({ body, cards }) {
+      document.getElementById(body).innerHTML = window.__benchKept.rows;
+      const grid = shownGrid(cards);
+      if (grid && window.__benchKept.cards !== null) grid.innerHTML = window.__benchKept.cards;
+      layout(body);
+    },
+  };
+}
+
+/** Runs one installed operation as a task of its own, marked with the label; resolves with its result. */
+export function runTask(page, label, op, args) {
+  return page.evaluate(({ label: name, op: which, args: given }) => new Promise((resolve) => {
+    setTimeout(() => {
+      performance.mark('bench:' + name);
+      resolve(window.__benchOps[which](given));
+    }, 0);
+  }), { label, op, args });
+}
+
+/**
+ * Arms the page to mark the next key press in a field and to force layout once its input event has been
+ * handled (the listener is added after the page's own, so it runs after the redraw).
+ */
+export function armKeystroke(page, label, fieldId) {
+  return page.evaluate(({ name, id }) => {
+    const input = document.getElementById(id);
+    const onKey = () => performance.mark('bench:' + name);
+    const onInput = () => {
+      document.body.offsetHeight; // eslint-disable-line no-unused-expressions
+      input.removeEventListener('keydown', onKey, true);
+      input.removeEventListener('input', onInput);
+    };
+    input.addEventListener('keydown', onKey, true);
+    input.addEventListener('input', onInput);
+  }, { name: label, id: fieldId });
+}
+
+/** Runs in the page: the time of a fixed loop of plain arithmetic, in ms (about 10 on an idle desktop core). */
+export function cpuCalibration() {
+  const t0 = performance.now();
+  let x = 0;
+  for (let i = 0; i < 1e7; i++) x += i % 7;
+  return { ms: performance.now() - t0, x };
 }

@@ -2,15 +2,17 @@
 //
 //   TARNIVO_BUILD_DIR=build node bench/page/run-registers.mjs [--seed 42] [--reps 15] [--json]
 //
-// For each list and each search (none, and a two-letter one) it measures, in headless Chromium:
-//   redraw    the list's own redraw through the UI (an input event on its search field), layout included;
-//   browser   the time the browser needs to place the very same markup in the same containers, layout included
-//             (the produced markup is assigned back to the table body, and to the card grid when shown);
+// For each list and each search (none, a broad and a narrow two-letter one), in headless Chromium:
+//   redraw    the list's own redraw through the UI (the input event of its search field), layout included;
+//   browser   the browser alone placing the very same markup in the same containers, layout included
+//             (the markup the redraw produced, assigned back to the table body and, when shown, the card grid);
 //   ratio     redraw / browser;
-//   keystroke a real key press in the search field up to the end of the layout of the redrawn list.
-// Targets: ratio ≤ 1.5, redraw < 100 ms, keystroke < 50 ms. Exit status 1 when a target is missed.
+//   keystroke a real key press in the search field (the second letter) up to the end of the layout of the
+//             redrawn list.
+// Each figure is the median over the repetitions of the task's thread CPU time (see page-bench.mjs), with its
+// wall time beside it. Targets: ratio ≤ 1.5, redraw < 100 ms, keystroke < 50 ms (exit status 1 when missed).
 import { launchBrowser } from '../../tests/page/harness.mjs';
-import { openPageWithData, median, measureInPage } from './page-bench.mjs';
+import { openPageWithData, median, traceTasks, installBenchOps, runTask, armKeystroke, cpuCalibration } from './page-bench.mjs';
 import { generateDatabase } from './generate-data.mjs';
 
 const args = process.argv.slice(2);
@@ -27,73 +29,100 @@ const LISTS = [
   { name: 'renderCtr', page: 'contrats', search: 'search-ctr', body: 'list-ctr', cards: 'ctr-crd-wrap' },
 ];
 // Two-letter searches as typed at the start of a word: "ma" is broad (marque, matériel, Martin, mars...: 1,387
-// of the 2,000 disputes), "ze" narrow (ZEPHIR: 73 disputes). The keystroke measured is the second letter.
+// of the 2,000 disputes), "ze" narrow (ZEPHIR: 73 disputes).
 const SEARCHES = ['', 'ma', 'ze'];
 
-async function keystrokeTimes(page, list, search) {
-  const times = [];
+async function showList(page, list) {
+  await page.evaluate((name) => document.querySelector(`.nav-item[data-page="${name}"]`).click(), list.page);
+  await page.waitForFunction((id) => {
+    const el = document.getElementById(id);
+    return el.querySelectorAll('tr[data-i]').length > 4 && !el.querySelector('.skel-row');
+  }, list.body);
+}
+
+/** Runs every measured task of one list and search; the labels say what each one is. */
+async function runScenario(page, list, search, key) {
+  const ops = { search: list.search, body: list.body, cards: list.cards, text: search };
+  await runTask(page, `${key}:warm`, 'redraw', ops);
+  let rows = 0;
   for (let i = 0; i < REPS; i++) {
-    await page.fill(`#${list.search}`, search.slice(0, -1));
-    const armed = page.evaluate((id) => new Promise((resolve) => {
-      const input = document.getElementById(id);
-      let start = 0;
-      const onKey = () => { start = performance.now(); };
-      const onInput = () => {
-        document.body.offsetHeight; // eslint-disable-line no-unused-expressions
-        resolve(performance.now() - start);
-        input.removeEventListener('keydown', onKey, true);
-        input.removeEventListener('input', onInput);
-      };
-      input.addEventListener('keydown', onKey, true);
-      input.addEventListener('input', onInput);
-    }), list.search);
-    await page.waitForTimeout(20);
-    await page.press(`#${list.search}`, search.slice(-1));
-    times.push(await armed);
+    await runTask(page, `${key}:redraw:${i}`, 'redraw', ops);
+    rows = await runTask(page, `${key}:capture:${i}`, 'capture', ops);
+    await runTask(page, `${key}:browser:${i}`, 'place', ops);
   }
-  return median(times);
+  if (search) {
+    for (let i = 0; i < REPS; i++) {
+      await page.fill(`#${list.search}`, search.slice(0, -1));
+      await armKeystroke(page, `${key}:keystroke:${i}`, list.search);
+      await page.press(`#${list.search}`, search.slice(-1));
+    }
+  }
+  return rows;
+}
+
+function figures(times, key, kind) {
+  const picked = Object.entries(times).filter(([label]) => label.startsWith(`${key}:${kind}:`)).map(([, t]) => t);
+  if (picked.length === 0) return null;
+  return { cpu: median(picked.map((t) => t.cpu)), wall: median(picked.map((t) => t.wall)), n: picked.length };
 }
 
 async function main() {
   const { db, cnt } = generateDatabase(SEED);
   const browser = await launchBrowser();
   const page = await openPageWithData(browser, db, cnt);
-  const rows = [];
-  for (const list of LISTS) {
-    await page.click(`.nav-item[data-page="${list.page}"]`);
-    await page.waitForFunction((id) => {
-      const el = document.getElementById(id);
-      return el.children.length > 4 && !el.querySelector('.skel-row');
-    }, list.body);
-    for (const search of SEARCHES) {
-      const result = await page.evaluate(measureInPage, { ...list, text: search, reps: REPS });
-      const keystroke = search ? await keystrokeTimes(page, list, search) : null;
-      rows.push({ list: list.name, search, ...result, keystroke });
+  await page.evaluate(installBenchOps);
+  const calibrations = [(await page.evaluate(cpuCalibration)).ms];
+  const scenarios = [];
+  const times = await traceTasks(browser, page, async () => {
+    for (const list of LISTS) {
+      await showList(page, list);
+      for (const search of SEARCHES) {
+        const key = `${list.name}:${search || 'none'}`;
+        const rows = await runScenario(page, list, search, key);
+        scenarios.push({ list: list.name, search, key, rows });
+      }
+      await page.fill(`#${list.search}`, '');
     }
-    await page.fill(`#${list.search}`, '');
-  }
+    // Markup building is measured inside its own task, so the plain table string is part of its figure.
+    for (const rows of [2000, 1000]) {
+      for (let i = 0; i < REPS; i++) await runTask(page, `plain${rows}:browser:${i}`, 'plainTable', { rows, columns: 9 });
+      await runTask(page, `plain${rows}:drop`, 'dropPlainTable', {});
+    }
+  });
+  calibrations.push((await page.evaluate(cpuCalibration)).ms);
   await browser.closeAll();
-  report(rows);
+  const plain = [2000, 1000].map((rows) => ({ rows, ...figures(times, `plain${rows}`, 'browser') }));
+  report(scenarios.map((s) => ({
+    ...s, redraw: figures(times, s.key, 'redraw'), browser: figures(times, s.key, 'browser'), keystroke: figures(times, s.key, 'keystroke'),
+  })), calibrations, plain);
 }
 
-function report(rows) {
+function report(rows, calibrations, plain) {
   let missed = false;
   const lines = [];
+  const ms = (f) => (f ? `${f.cpu.toFixed(1)} (${f.wall.toFixed(0)})` : '–');
   for (const r of rows) {
-    const ratio = r.redraw / r.browser;
+    const ratio = r.redraw.cpu / r.browser.cpu;
     const fails = [];
     if (ratio > TARGETS.ratio) fails.push('ratio');
-    if (r.redraw >= TARGETS.redrawMs) fails.push('redraw');
-    if (r.keystroke !== null && r.keystroke >= TARGETS.keystrokeMs) fails.push('keystroke');
+    if (r.redraw.cpu >= TARGETS.redrawMs) fails.push('redraw');
+    if (r.keystroke && r.keystroke.cpu >= TARGETS.keystrokeMs) fails.push('keystroke');
     if (fails.length) missed = true;
     lines.push({
       list: r.list, search: r.search ? `"${r.search}"` : 'none', rows: r.rows,
-      'redraw ms': r.redraw.toFixed(1), 'browser ms': r.browser.toFixed(1), ratio: ratio.toFixed(2),
-      'keystroke ms': r.keystroke === null ? '–' : r.keystroke.toFixed(1), targets: fails.length ? `missed: ${fails.join(', ')}` : 'met',
+      'redraw ms': ms(r.redraw), 'browser ms': ms(r.browser), ratio: ratio.toFixed(2), 'keystroke ms': ms(r.keystroke),
+      targets: fails.length ? `missed: ${fails.join(', ')}` : 'met',
     });
   }
-  if (args.includes('--json')) console.log(JSON.stringify(lines, null, 2));
-  else console.table(lines);
+  const note = 'ms: median thread CPU time of the task (wall time in brackets). Scale of this machine: '
+    + `a plain unstyled 9-column text table takes ${plain.map((p) => `${ms(p)} ms for ${p.rows} rows`).join(', ')}`
+    + ` (building its markup included); a 1e7-step loop takes ${calibrations.map((t) => t.toFixed(0)).join(' / ')} ms`
+    + ' (~10 on an idle core).';
+  if (args.includes('--json')) console.log(JSON.stringify({ note, lines }, null, 2));
+  else {
+    console.table(lines);
+    console.log(note);
+  }
   process.exitCode = missed ? 1 : 0;
 }
 

@@ -1,12 +1,12 @@
 // The storage commands in the real window: page scripts reach the command layer through __HOST_INTERNALS__,
 // the bridge mirrors the page's data record into the throwaway home, and a name of no command is refused.
-// The scripts run in the page through WebKitGTK's own remote inspector (see web-inspector.mjs).
+// The scripts run in the page through WebKitGTK's own remote inspector (see webkit-remote-console.mjs).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { startDisplay, makeHome, launch } from './xvfb.mjs';
-import { freePort, inspectorEnv, connectToPage } from './web-inspector.mjs';
+import { freePort, inspectorEnv, connectToPage } from './webkit-remote-console.mjs';
 
 let display;
 let home;

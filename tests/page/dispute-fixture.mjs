@@ -27,7 +27,9 @@ export function storageWith(lit) {
 
 /** Opens the application on a database holding these disputes, with the fixed clock. */
 export async function openWith(browser, lit, options = {}) {
-  const page = await openPage(browser, { storage: storageWith(lit), timezone: TIMEZONE, now: NOW, ...options });
+  const page = await openPage(browser, {
+    storage: storageWith(lit), timezone: TIMEZONE, now: NOW, initScript: recordToasts, ...options,
+  });
   // The profile is activated when the document has been parsed; its data are loaded once DB holds our disputes.
   await page.waitForFunction(() => document.readyState === 'complete');
   return page;
@@ -44,11 +46,28 @@ export async function storedDb(page) {
   return JSON.parse(storage['qvp-p1-data']);
 }
 
-/** The text and type of the toast now shown. */
+/**
+ * Records every toast as it is shown, so a test on a slow machine still sees a toast whose 3 s had run out by the
+ * time the test looked.
+ */
+function recordToasts() {
+  window.__toastsShown = [];
+  document.addEventListener('DOMContentLoaded', () => {
+    const t = document.getElementById('toast');
+    if (!t) return; // the blank page that seeds the storage
+    new MutationObserver(() => {
+      if (t.classList.contains('show')) window.__toastsShown.push({ text: t.textContent, err: t.classList.contains('err') });
+    }).observe(t, { attributes: true, attributeFilter: ['class'] });
+  });
+}
+
+/** The text and type of the last toast shown; `shown` is false when none has been shown yet. */
 export async function toastShown(page) {
   return page.evaluate(() => {
+    const last = window.__toastsShown.at(-1);
+    if (last) return { ...last, shown: true };
     const t = document.getElementById('toast');
-    return { text: t.textContent, err: t.classList.contains('err'), shown: t.classList.contains('show') };
+    return { text: t.textContent, err: t.classList.contains('err'), shown: false };
   });
 }
 

@@ -1,7 +1,8 @@
 // Page test harness: headless Debian Chromium driven by playwright-core, serving build/page under a routed
 // origin. Every request that would leave the machine (the font service, the AI providers) is intercepted.
 import { chromium } from 'playwright-core';
-import { readFile } from 'node:fs/promises';
+import { mkdtemp, readFile, writeFile, copyFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -123,4 +124,31 @@ export async function openPage(browser, options = {}) {
 /** Local storage of the page as a plain object. */
 export function readStorage(page) {
   return page.evaluate(() => Object.fromEntries(Object.keys(localStorage).map((k) => [k, localStorage.getItem(k)])));
+}
+
+// The assembler writes the main script's opening as below and closes the closure with the marker line.
+const MAIN_SCRIPT_START = "<script>\n(function () {\n'use strict';\n";
+const CLOSURE_END_MARKER = '/* ~~ end of the main closure ~~ */\n';
+
+/**
+ * Writes a changed copy of the built page, with the bridge beside it, into a fresh temporary folder and
+ * returns the folder, for openPage(browser, { pageDir }). The built page itself is left untouched.
+ * options:
+ *   insideClosure  script text put at the end of the page's main closure, where every name the page's
+ *                  scripts share is in reach; or a function given the closure's own text that returns it
+ *   bodyMarkup     markup put after the body's own markup, just before the page's script
+ *   prefix         start of the temporary folder's name
+ */
+export async function buildPageCopy({ insideClosure = '', bodyMarkup = '', prefix = 'tarnivo-page-' } = {}) {
+  const html = await readFile(path.join(PAGE_DIR, 'index.html'), 'utf8');
+  const scriptStart = html.indexOf(MAIN_SCRIPT_START);
+  const closureEnd = html.indexOf(CLOSURE_END_MARKER, scriptStart);
+  if (scriptStart < 0 || closureEnd < 0) throw new Error(`the main closure was not found in ${PAGE_DIR}/index.html`);
+  let hook = typeof insideClosure === 'function' ? insideClosure(html.slice(scriptStart, closureEnd)) : insideClosure;
+  if (hook && !hook.endsWith('\n')) hook += '\n';
+  const copy = html.slice(0, scriptStart) + bodyMarkup + html.slice(scriptStart, closureEnd) + hook + html.slice(closureEnd);
+  const dir = await mkdtemp(path.join(tmpdir(), prefix));
+  await writeFile(path.join(dir, 'index.html'), copy);
+  await copyFile(path.join(PAGE_DIR, 'host-bridge.js'), path.join(dir, 'host-bridge.js'));
+  return dir;
 }

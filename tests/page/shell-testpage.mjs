@@ -2,10 +2,7 @@
 // page's closure, so this copy appends, inside the closure, a hook that reaches them by name at call time
 // (layers included), a recorder for the page renderers, and an extra dialog in the markup. The product page
 // is left untouched; the copy lives in a temporary folder.
-import { mkdtemp, readFile, writeFile, copyFile } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
-import path from 'node:path';
-import { PAGE_DIR } from './harness.mjs';
+import { buildPageCopy } from './harness.mjs';
 
 export const RENDERERS = {
   dashboard: 'renderDash', societes: 'renderSoc', contrats: 'renderCtr', litiges: 'renderLit',
@@ -19,18 +16,6 @@ const REGISTER_BODIES = { societes: 'list-soc', contrats: 'list-ctr', litiges: '
 const SHARED = ['toast', 'openM', 'closeM', 'fmtDate', 'jxBadge', 'sb', 'rb', 'pb', 'emptyRow', 'skeletonTable',
   'fmPopShow', 'fmPopClose', 'goPage', 'applyHue', 'applyPalette'];
 
-const CLOSURE_START = "<script>\n(function () {\n'use strict';\n";
-const CLOSURE_END = '\n})();\n';
-
-/** Where the main closure ends: its last "})();" line before the global blocks and the script's end. */
-function closureEnd(html) {
-  const start = html.indexOf(CLOSURE_START);
-  if (start < 0) return -1;
-  const scriptEnd = html.indexOf('</script>', start);
-  const firstGlobal = html.indexOf('/* ~~ global/', start);
-  const limit = firstGlobal >= 0 && firstGlobal < scriptEnd ? firstGlobal : scriptEnd;
-  return html.lastIndexOf(CLOSURE_END, limit);
-}
 const TEST_DIALOG =
   '<div class="modal-bg" id="m-shell-test"><div class="modal"><h3>Test</h3><p id="m-shell-inside">Dedans</p></div></div>\n';
 
@@ -44,16 +29,17 @@ function declares(script, name) {
  * renderer to a recorder that pushes [page, performance.now()] to window.__renderCalls and, for the register
  * pages, writes one "rendered" row into the table body.
  */
-export async function buildShellTestPage() {
-  const html = await readFile(path.join(PAGE_DIR, 'index.html'), 'utf8');
-  const end = closureEnd(html);
-  if (end < 0) throw new Error('closure end not found in the assembled page');
-  const script = html.slice(0, end);
-  const stubs = Object.values(RENDERERS).filter((n) => !declares(script, n)).map((n) => `function ${n}() {}`);
+export function buildShellTestPage() {
+  return buildPageCopy({ insideClosure: shellHook, bodyMarkup: TEST_DIALOG, prefix: 'tarnivo-shell-' });
+}
+
+/** The hook put at the end of the closure; `closure` is the closure's own text. */
+function shellHook(closure) {
+  const stubs = Object.values(RENDERERS).filter((n) => !declares(closure, n)).map((n) => `function ${n}() {}`);
   const bindings = SHARED.map((n) => `${n}: (...a) => ${n}(...a)`).join(', ');
   const rebinds = Object.entries(RENDERERS)
     .map(([pageName, fn]) => `try { ${fn} = window.__renderRecorder(${JSON.stringify(pageName)}); } catch (e) { /* not assignable */ }`).join('\n');
-  const hook = `
+  return `
 ${stubs.join('\n')}
 window.__renderCalls = [];
 window.__renderRecorder = (pageName) => function () {
@@ -63,12 +49,6 @@ window.__renderRecorder = (pageName) => function () {
 };
 window.__shell = { ${bindings}, recordRenderers: () => { ${rebinds} } };
 `;
-  let page = html.slice(0, end) + hook + html.slice(end);
-  page = page.replace(CLOSURE_START, TEST_DIALOG + CLOSURE_START);
-  const dir = await mkdtemp(path.join(tmpdir(), 'tarnivo-shell-'));
-  await writeFile(path.join(dir, 'index.html'), page);
-  await copyFile(path.join(PAGE_DIR, 'host-bridge.js'), path.join(dir, 'host-bridge.js'));
-  return dir;
 }
 
 /** Parses "rgb(r, g, b)" / "rgba(r, g, b, a)" into [r, g, b]. */

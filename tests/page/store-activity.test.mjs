@@ -1,23 +1,16 @@
 // The activity log: one entry per save, labelled with the page shown, the last 24 hours, at most 100 entries.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openPage, readStorage } from './harness.mjs';
-import { probedPageDir } from './store-probe.mjs';
+import { readStorage } from './harness.mjs';
+import { useProbedPage, profile } from './store-fixtures.mjs';
 
-let browser;
-let pageDir;
-before(async () => {
-  browser = await launchBrowser();
-  pageDir = await probedPageDir();
-});
-after(async () => { await browser.closeAll(); });
+const { openProbed } = useProbedPage();
 
 const NOW = Date.parse('2025-03-10T09:00:00Z');
 const HOUR = 3600000;
-const profile = (id, name, extra = {}) => ({ id, name, role: '', color: '#2E7D52', pin: '', ...extra });
 
 async function open(storage) {
-  const page = await openPage(browser, { storage, pageDir, now: new Date(NOW) });
+  const page = await openProbed({ storage, now: new Date(NOW) });
   await page.clock.pauseAt(new Date(NOW + 10 * 60000));
   return page;
 }

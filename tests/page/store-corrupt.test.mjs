@@ -1,32 +1,20 @@
 // Stored texts that cannot be read: the page neither fails nor writes over them, and it says so.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openPage, readStorage } from './harness.mjs';
-import { probedPageDir } from './store-probe.mjs';
+import { readStorage } from './harness.mjs';
+import { useProbedPage, EMPTY_DB, profile, storeKeys } from './store-fixtures.mjs';
 
-let browser;
-let pageDir;
-before(async () => {
-  browser = await launchBrowser();
-  pageDir = await probedPageDir();
-});
-after(async () => { await browser.closeAll(); });
+const { openProbed } = useProbedPage();
 
 const LIST_UNREADABLE = "La liste des profils enregistrée est illisible : elle est laissée telle quelle et rien n'est enregistré.";
 const DATA_UNREADABLE = "Les données de ce profil sont illisibles : il n'a pas été ouvert et rien n'a été écrit.";
-const EMPTY_DB = '{"soc":[],"ctr":[],"lit":[],"cons":[]}';
-const profile = (id, name, extra = {}) => ({ id, name, role: '', color: '#2E7D52', pin: '', ...extra });
 
 async function open(storage) {
-  const page = await openPage(browser, { storage, pageDir });
+  const page = await openProbed({ storage });
   await page.waitForTimeout(100);
   return page;
 }
 
-const isStoreKey = (k) => k === 'qv-profiles' || k === 'qv-last-pf' || k.startsWith('qvp-') || k === 'qv1' || k.startsWith('qv1-');
-async function storeKeys(page) {
-  return Object.fromEntries(Object.entries(await readStorage(page)).filter(([k]) => isStoreKey(k)));
-}
 const screen = (page) => page.evaluate(() => ({
   visible: document.getElementById('profile-screen').classList.contains('visible'),
   error: document.getElementById('pf-screen-err').hidden ? '' : document.getElementById('pf-screen-err').textContent,

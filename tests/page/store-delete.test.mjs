@@ -1,23 +1,16 @@
 // Deleting a profile: the last one is kept, a protected one asks its PIN, every key of the profile goes and
 // no other; after the active profile is deleted nothing is stored until another one is activated.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openPage, readStorage } from './harness.mjs';
-import { probedPageDir } from './store-probe.mjs';
+import { readStorage } from './harness.mjs';
+import { useProbedPage, profile } from './store-fixtures.mjs';
 
-let browser;
-let pageDir;
-before(async () => {
-  browser = await launchBrowser();
-  pageDir = await probedPageDir();
-});
-after(async () => { await browser.closeAll(); });
+const { openProbed } = useProbedPage();
 
 const HASH_1234 = 'hwcoy';
-const profile = (id, name, extra = {}) => ({ id, name, role: '', color: '#2E7D52', pin: '', ...extra });
 
 async function open(storage, confirmAnswers = []) {
-  const page = await openPage(browser, { storage, pageDir });
+  const page = await openProbed({ storage });
   page.confirmAnswers.push(...confirmAnswers);
   await page.waitForTimeout(100);
   return page;

@@ -1,17 +1,11 @@
 // The host mirror of the data writes: the migrated write goes to the new profile's mirror, saves to the
 // active profile's, and a write the store refuses sends nothing.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openPage, readStorage } from './harness.mjs';
-import { probedPageDir } from './store-probe.mjs';
+import { readStorage } from './harness.mjs';
+import { useProbedPage } from './store-fixtures.mjs';
 
-let browser;
-let pageDir;
-before(async () => {
-  browser = await launchBrowser();
-  pageDir = await probedPageDir();
-});
-after(async () => { await browser.closeAll(); });
+const { openProbed } = useProbedPage();
 
 /** A host test double that records every command and answers true. */
 function recordingHost() {
@@ -27,7 +21,7 @@ const saves = (calls) => calls.filter((c) => c.command === 'save_database').map(
 test('the migrated write reaches the mirror under the new profile\'s id', async () => {
   const { calls, host } = recordingHost();
   const legacy = '{"soc":[{"ref":"SOC-1","nom":"Ancienne"}], "ctr":[],"lit":[],"cons":[]}';
-  const page = await openPage(browser, { storage: { qv1: legacy, 'qv-last-pf': 'p1600000000000' }, pageDir, host });
+  const page = await openProbed({ storage: { qv1: legacy, 'qv-last-pf': 'p1600000000000' }, host });
   await page.waitForTimeout(100);
   const [first] = JSON.parse((await readStorage(page))['qv-profiles']);
   assert.notEqual(first.id, 'p1600000000000');
@@ -48,7 +42,7 @@ test('a save of the active profile mirrors exactly the stored text; a refused on
       return original.call(this, key, value);
     };
   };
-  const page = await openPage(browser, { storage, pageDir, host, initScript });
+  const page = await openProbed({ storage, host, initScript });
   await page.waitForTimeout(100);
   await page.evaluate(() => {
     window.__storeProbe.change((db) => db.soc.push({ ref: 'SOC-1', nom: 'Alpha' }));

@@ -1,21 +1,14 @@
 // The PIN pad (buttons, keyboard, timings) and the profile editor.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openPage, readStorage } from './harness.mjs';
-import { probedPageDir } from './store-probe.mjs';
+import { readStorage } from './harness.mjs';
+import { useProbedPage, profile } from './store-fixtures.mjs';
 
-let browser;
-let pageDir;
-before(async () => {
-  browser = await launchBrowser();
-  pageDir = await probedPageDir();
-});
-after(async () => { await browser.closeAll(); });
+const { openProbed } = useProbedPage();
 
 // Stored hashes of PINs, as profiles already on disk hold them: "1234" and "0000".
 const HASH_1234 = 'hwcoy';
 const HASH_0000 = 'hvo5c';
-const profile = (id, name, extra = {}) => ({ id, name, role: '', color: '#2E7D52', pin: '', ...extra });
 
 function twoProfiles() {
   return {
@@ -25,7 +18,7 @@ function twoProfiles() {
 }
 
 async function open(storage) {
-  const page = await openPage(browser, { storage, pageDir, now: '2025-03-10T09:00:00Z' });
+  const page = await openProbed({ storage, now: '2025-03-10T09:00:00Z' });
   // From here on, time moves only when a test runs the clock (ten minutes ahead: later than any slow load).
   await page.clock.pauseAt(new Date('2025-03-10T09:10:00Z'));
   return page;

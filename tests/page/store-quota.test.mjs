@@ -1,17 +1,11 @@
 // A write that the store refuses for lack of space: memory goes back to what is stored, the user is told,
 // the caller stops, and trying again stores the change once.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openPage, readStorage } from './harness.mjs';
-import { probedPageDir } from './store-probe.mjs';
+import { readStorage } from './harness.mjs';
+import { useProbedPage } from './store-fixtures.mjs';
 
-let browser;
-let pageDir;
-before(async () => {
-  browser = await launchBrowser();
-  pageDir = await probedPageDir();
-});
-after(async () => { await browser.closeAll(); });
+const { openProbed } = useProbedPage();
 
 // While window.__refuse names a key suffix, writes of keys ending with it throw as a full store does.
 function refuseWrites() {
@@ -37,7 +31,7 @@ function seed() {
 }
 
 async function open() {
-  const page = await openPage(browser, { storage: seed(), pageDir, initScript: refuseWrites });
+  const page = await openProbed({ storage: seed(), initScript: refuseWrites });
   await page.waitForTimeout(100);
   return page;
 }
@@ -194,8 +188,8 @@ test('a refused write of the profile list keeps the editor open with its error, 
 
 test('a refused move of the legacy data leaves the legacy keys as they were and says so', async () => {
   const legacy = { qv1: '{"soc":[{"ref":"SOC-1"}],"ctr":[],"lit":[],"cons":[]}', 'qv1-cnt': '{"s":2,"c":1,"l":1,"k":1}' };
-  const page = await openPage(browser, {
-    storage: legacy, pageDir, initScript: `(${refuseWrites})(); if (location.pathname !== '/__seed') window.__refuse = '-cnt';`,
+  const page = await openProbed({
+    storage: legacy, initScript: `(${refuseWrites})(); if (location.pathname !== '/__seed') window.__refuse = '-cnt';`,
   });
   await page.waitForTimeout(100);
   const stored = await readStorage(page);

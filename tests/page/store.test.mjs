@@ -1,36 +1,23 @@
 // The record store and the profile start: first start, migration of the legacy keys, loads, the chooser.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile, writeFile, mkdtemp, copyFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { launchBrowser, openPage, readStorage } from './harness.mjs';
-import { probedPageDir } from './store-probe.mjs';
+import { readStorage } from './harness.mjs';
+import { useProbedPage, EMPTY_DB, profile, storeKeys } from './store-fixtures.mjs';
 
-let browser;
-let pageDir;
-before(async () => {
-  browser = await launchBrowser();
-  pageDir = await probedPageDir();
-});
-after(async () => { await browser.closeAll(); });
+const { openProbed, pageDir } = useProbedPage();
 
-const EMPTY_DB = '{"soc":[],"ctr":[],"lit":[],"cons":[]}';
-const profile = (id, name, extra = {}) => ({ id, name, role: '', color: '#2E7D52', pin: '', ...extra });
 const profiles = (...list) => JSON.stringify(list);
 
 async function open(storage, options = {}) {
-  const page = await openPage(browser, { storage, pageDir, ...options });
+  const page = await openProbed({ storage, ...options });
   // Let the 50 ms redraw after an activation pass.
   await page.waitForTimeout(80);
   return page;
 }
 
-// The keys this store owns; preference keys of other parts are left out of comparisons.
-const isStoreKey = (k) => k === 'qv-profiles' || k === 'qv-last-pf' || k.startsWith('qvp-') || k === 'qv1' || k.startsWith('qv1-');
-async function storeKeys(page) {
-  return Object.fromEntries(Object.entries(await readStorage(page)).filter(([k]) => isStoreKey(k)));
-}
 const probe = (page, name) => page.evaluate((n) => window.__storeProbe[n](), name);
 const visible = (page, id, cls) => page.evaluate(([i, c]) => document.getElementById(i).classList.contains(c), [id, cls]);
 
@@ -191,7 +178,7 @@ test('one protected profile shows the chooser with its card and no delete button
 });
 
 test('the preload lines stand first and alone on their lines, and a copy with rewritten lines starts from them', async () => {
-  const html = await readFile(path.join(pageDir, 'index.html'), 'utf8');
+  const html = await readFile(path.join(pageDir(), 'index.html'), 'utf8');
   const lines = html.split('\n');
   assert.equal(lines.find((l) => l.includes('var _PRELOAD_DB  = ')), 'var _PRELOAD_DB  = ' + EMPTY_DB + ';');
   assert.equal(lines.find((l) => l.includes('var _PRELOAD_CNT = ')), 'var _PRELOAD_CNT = {"s":1,"c":1,"l":1,"k":1};');
@@ -202,7 +189,7 @@ test('the preload lines stand first and alone on their lines, and a copy with re
     .replace(/var _PRELOAD_CNT = .*$/m, () => 'var _PRELOAD_CNT = {"s":1,"c":1,"l":5,"k":1};');
   const dir = await mkdtemp(path.join(tmpdir(), 'tarnivo-copy-'));
   await writeFile(path.join(dir, 'index.html'), copy);
-  await copyFile(path.join(pageDir, 'host-bridge.js'), path.join(dir, 'host-bridge.js'));
+  await copyFile(path.join(pageDir(), 'host-bridge.js'), path.join(dir, 'host-bridge.js'));
   const page = await open(undefined, { pageDir: dir });
   assert.deepEqual((await probe(page, 'db')).lit, [{ ref: 'LIT-0004', obj: 'a</script>b' }]);
   assert.deepEqual(await probe(page, 'cnt'), { s: 1, c: 1, l: 5, k: 1 });
