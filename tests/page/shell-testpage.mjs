@@ -85,6 +85,14 @@ export function assertColour(assert, actual, expected, what) {
  * run); from there time moves only through page.clock.runFor.
  */
 export async function stopClock(page) {
-  const now = await page.evaluate(() => Date.now());
-  await page.clock.pauseAt(new Date(now + 1000));
+  // On a loaded machine the page's time can pass the chosen moment before the pause reaches it: take a new one.
+  for (let attempt = 1; ; attempt += 1) {
+    const now = await page.evaluate(() => Date.now());
+    try {
+      await page.clock.pauseAt(new Date(now + 1000));
+      return;
+    } catch (err) {
+      if (attempt >= 5 || !/fast-forward to the past/.test(String(err))) throw err;
+    }
+  }
 }
