@@ -1,7 +1,8 @@
 /*
  * Dashboard: the base layer of renderDash (alert list, urgent widget, daily banner, alert count, the two bar
  * charts, the contract-ends and open-disputes tables), the alerts fold and the row and card clicks.
- * Shared state: reads DB; dashDayMemo (day counts of the drawing under way). Uses goPage, openTimeline (guarded), fmtDate, jxBadge, sb, rb, emptyRow, esc,
+ * Shared state: reads DB; dashDayMemo (day counts of the drawing under way); dashAlertRecords (the record of
+ * each alert item, read by the alert popovers). Uses goPage, openTimeline (guarded), fmtDate, jxBadge, sb, rb, emptyRow, esc,
  * daysFromToday. renderDash is a base function: the activity, tiles and later layers wrap it.
  */
 
@@ -66,24 +67,34 @@ function renderDash() {
   renderDashLitiges();
 }
 
+// The record of each alert item, by the item's data-alert-i, so a click on an alert finds the record it was
+// drawn for (two disputes may share a subject, two contracts a title).
+let dashAlertRecords = [];
+
 /** Draws the alert list and returns the number of its items. */
 function renderDashAlerts() {
   const items = [];
+  const records = [];
+  const add = (record, kind, html) => {
+    items.push(html.replace('<div class="al ', `<div data-alert-i="${records.length}" class="al `));
+    records.push({ kind, record });
+  };
   DB.lit.forEach((l) => {
     if (isCriticalOpenLit(l)) {
-      items.push(`<div class="al al-r">${dashIcon('ring')}<span>Litige critique : <b>${esc(l.obj)}</b> — ${esc(l.adv)}</span></div>`);
+      add(l, 'lit', `<div class="al al-r">${dashIcon('ring')}<span>Litige critique : <b>${esc(l.obj)}</b> — ${esc(l.adv)}</span></div>`);
     }
   });
   DB.ctr.forEach((c) => {
     if (isRunningCtr(c) && dayWithin(c.fin, 0, 7)) {
-      items.push(`<div class="al al-r">${dashIcon('clock')}<span>Expire dans 7 jours : <b>${esc(c.titre)}</b> — ${esc(fmtDate(c.fin))}</span></div>`);
+      add(c, 'ctr', `<div class="al al-r">${dashIcon('clock')}<span>Expire dans 7 jours : <b>${esc(c.titre)}</b> — ${esc(fmtDate(c.fin))}</span></div>`);
     }
   });
   DB.ctr.forEach((c) => {
     if (isRunningCtr(c) && dayWithin(c.fin, 8, 30)) {
-      items.push(`<div class="al al-y">${dashIcon('warn')}<span>A renouveler : <b>${esc(c.titre)}</b> — ${esc(fmtDate(c.fin))}</span></div>`);
+      add(c, 'ctr', `<div class="al al-y">${dashIcon('warn')}<span>A renouveler : <b>${esc(c.titre)}</b> — ${esc(fmtDate(c.fin))}</span></div>`);
     }
   });
+  dashAlertRecords = records;
   const el = document.getElementById('dash-alerts');
   if (el) el.innerHTML = items.length ? items.join('') : '<p class="alerts-none">Aucune alerte pour le moment</p>';
   return items.length;
