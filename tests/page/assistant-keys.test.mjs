@@ -128,12 +128,19 @@ test('in the host: a stored value that cannot be opened reads as no keys', async
 });
 
 test('outside the host: keys stay in memory only, never in storage, and the page says so', async () => {
-  const page = await openAssistant(browser, { storage: { qv_ai_keys: '{"openai":"sk-stored-in-clear"}' } });
+  const page = await openAssistant(browser, { storage: { qv_ai_keys: '{"openai":"sk-stored-in-clear"}' },
+    now: '2026-03-02T09:00:00Z' });
   assert.equal(await page.locator('#ai-key-note-text').textContent(),
     "Hors de l'application, la clé reste en mémoire uniquement : elle n'est jamais enregistrée.");
   assert.equal(await page.inputValue('#ai-apikey-openai'), '', 'a stored value is not read outside the host');
+  await page.clock.pauseAt(new Date('2026-03-02T09:02:00Z'));
   await saveKey(page, 'anthropic', 'sk-ant-memory-only');
   assert.equal(await page.locator('#ai-save-key').textContent(), 'Sauvegardée !');
+  await page.clock.runFor(1_990);
+  assert.equal(await page.locator('#ai-save-key').textContent(), 'Sauvegardée !');
+  await page.clock.runFor(20);
+  assert.equal(await page.locator('#ai-save-key').textContent(), 'Sauvegarder la clé');
+  await page.clock.resume();
   const requests = await routeProviders(page);
   await ask(page, 'Question');
   assert.equal(requests[0].headers['x-api-key'], 'sk-ant-memory-only');
