@@ -12,7 +12,11 @@
 #include "app/embedded_assets.h"
 #include "app/facilities.h"
 #include "app/named_thread.h"
+#include "app/sealing_facility.h"
+#include "commands/data_dir.h"
 #include "commands/dispatch.h"
+#include "keys/seal_key_source.h"
+#include "platform/secret_service.h"
 #include "platform/web_view_app.h"
 
 namespace {
@@ -22,6 +26,14 @@ constexpr int kFailureStatus = 101;
 int fail(const std::string& message) {
   std::cerr << message << '\n';
   return kFailureStatus;
+}
+
+// The user's seal key: from the desktop's secret store, else from keys/seal.key in the data folder.
+tarnivo::commands::Result<tarnivo::keys::SealKey> user_seal_key() {
+  using namespace tarnivo;
+  auto data_dir = commands::app_data_path(commands::AppHandle{std::string(commands::kAppIdentifier)});
+  if (!data_dir.ok()) return data_dir.failure();
+  return keys::resolve_seal_key(platform::desktop_secret_store(), data_dir.value() / "keys");
 }
 
 [[noreturn]] void fail_while_running(const std::string& cause) {
@@ -36,7 +48,8 @@ int main() {  // command-line arguments are accepted and ignored
 
   platform::AppBuilder builder;
   for (auto facility : {app::file_dialog_facility(), app::file_access_facility(),
-                        app::opener_facility(platform::open_with_default_handler)}) {
+                        app::opener_facility(platform::open_with_default_handler),
+                        app::sealing_facility(user_seal_key)}) {
     if (auto problem = builder.add_facility(std::move(facility))) return fail("valid plugin: " + *problem);
   }
   builder.set_command_handler([](std::string_view name, const commands::CallArgs& args) {

@@ -24,7 +24,8 @@ Permissions permissions() {
           .origin = std::string(kAppOrigin),
           .granted_commands = {std::string(framework::kAppName), std::string(framework::kAppVersion),
                                std::string(framework::kAppIdentifier), std::string(framework::kWindowTitle),
-                               std::string(framework::kOpenUrl)},
+                               std::string(framework::kOpenUrl), std::string(framework::kSealSecret),
+                               std::string(framework::kOpenSealed)},
           .file_scope = {.allowed = {"$APPDATA", "$APPDATA/**", "$DOWNLOAD/**"}}};
 }
 

@@ -13,6 +13,9 @@
 //   granted (the opener facility):
 //     opener:open_url   {url: text} -> null; opens a web, mail or telephone address with the desktop's
 //                       default handler (address_rule.h); any other address is refused
+//   granted (the sealing facility, sealing_facility.h; the user's seal key stays in the host):
+//     keys:seal         {text: text} -> the text sealed with the user's seal key (printable)
+//     keys:open         {sealed: text} -> the text it was sealed from; refused when it cannot be opened
 //   known but never granted (the call is refused as not allowed; this host has no body for them):
 //     opener:open_path  opener:reveal_item_in_dir
 //     dialog:open  dialog:save  dialog:message  dialog:ask  dialog:confirm
@@ -33,6 +36,9 @@ inline constexpr std::string_view kWindowTitle = "window:title";
 inline constexpr std::string_view kOpenUrl = "opener:open_url";
 inline constexpr std::string_view kOpenPath = "opener:open_path";
 inline constexpr std::string_view kRevealItem = "opener:reveal_item_in_dir";
+
+inline constexpr std::string_view kSealSecret = "keys:seal";
+inline constexpr std::string_view kOpenSealed = "keys:open";
 
 inline constexpr std::string_view kDialogCommands[] = {"dialog:open", "dialog:save", "dialog:message", "dialog:ask",
                                                        "dialog:confirm"};
