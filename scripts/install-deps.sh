@@ -8,7 +8,7 @@ purpose=${1:-run}
 packages=(g++ cmake make pkg-config libwebkit2gtk-4.1-dev nlohmann-json3-dev libbrotli-dev
           libgl1-mesa-dri fonts-dejavu-core xdg-utils)
 if [ "$purpose" = test ]; then
-  packages+=(libgtest-dev chromium xvfb xauth xdotool x11-utils imagemagick openbox wmctrl procps)
+  packages+=(libgtest-dev chromium xvfb xauth xdotool x11-utils imagemagick openbox wmctrl procps poppler-utils)
   command -v node >/dev/null && command -v npm >/dev/null || packages+=(nodejs npm)
 fi
 
