@@ -8,7 +8,7 @@ purpose=${1:-run}
 packages=(g++ cmake make pkg-config libwebkit2gtk-4.1-dev nlohmann-json3-dev libbrotli-dev libsodium-dev
           libsecret-1-dev libgl1-mesa-dri fonts-dejavu-core xdg-utils)
 if [ "$purpose" = test ]; then
-  packages+=(libgtest-dev chromium xvfb xauth xdotool x11-utils imagemagick openbox wmctrl procps)
+  packages+=(libgtest-dev chromium xvfb xauth xdotool x11-utils imagemagick openbox wmctrl procps poppler-utils)
   # A Secret Service of the tests' own, on a private session bus (host/tests/keys/with-secret-service.sh).
   packages+=(dbus-daemon gnome-keyring)
   command -v node >/dev/null && command -v npm >/dev/null || packages+=(nodejs npm)

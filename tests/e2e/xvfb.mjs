@@ -120,11 +120,12 @@ export async function makeHome() {
 }
 
 /**
- * Starts a program (default: build/tarnivo) in the home on the display (none: no DISPLAY at all).
+ * Starts a program (default: build/tarnivo) in the home on the display (none: no DISPLAY at all), in the
+ * working folder `cwd` (default: this process's).
  * Returns {child, output: {stdout, stderr} (growing texts), exited: Promise<{code, signal}>, stop()}.
  */
-export function launch({ display, home, executable = TARNIVO, args = [] }) {
-  const child = spawn(executable, args, { env: home.env(display), stdio: ['ignore', 'pipe', 'pipe'] });
+export function launch({ display, home, executable = TARNIVO, args = [], cwd }) {
+  const child = spawn(executable, args, { env: home.env(display), cwd, stdio: ['ignore', 'pipe', 'pipe'] });
   const output = { stdout: '', stderr: '' };
   child.stdout.on('data', (chunk) => { output.stdout += chunk; });
   child.stderr.on('data', (chunk) => { output.stderr += chunk; });
