@@ -47,10 +47,13 @@ export async function openDeadlines(browser, { db = emptyDb(), zone = ZONES[0], 
   return page;
 }
 
-/** Shows a page through its sidebar item and waits until its renderer has run. */
+// What each page's renderer always draws, so a test can wait until the renderer has run.
+const DRAWN = { prescription: '#presc-grid > *', previsionnel: '#ech-kpis .kpi' };
+
+/** Shows a page through its sidebar item and waits until its renderer has drawn it. */
 export async function showPage(page, name) {
   await page.click(`.nav-item[data-page="${name}"]`);
-  await settle(page, 400);
+  await page.waitForSelector(`#page-${name}.active ${DRAWN[name]}`, { state: 'attached' });
 }
 
 /** The colour a design token resolves to, as computed colours are written. */
