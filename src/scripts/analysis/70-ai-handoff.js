@@ -1,0 +1,119 @@
+/*
+ * Dispute analysis: the two hand-off buttons of the analysis panel, which pass a summary of the open dispute
+ * to outside AI services through the desktop. "Perplexity" opens its web search with a French question in
+ * `q`; "Copilot" copies a structured prompt to the clipboard, asks the host to hand the Copilot application's
+ * own address to the system and, when the page is still visible 1,500 ms later, opens Copilot's web page.
+ * Web pages open through window.open, which the host gives to the default browser; the application's address
+ * goes through the host's opener command. Nothing is stored and no request of the application's own is made.
+ * Shared state: reads the open dispute (currentLit). Uses computeRiskAxes, fmtDate, fmtNum, num, toast.
+ */
+
+const PPLX_SEARCH_URL = 'https://www.perplexity.ai/search';
+const COPILOT_WEB_URL = 'https://copilot.microsoft.com/';
+const COPILOT_APP_ADDRESS = 'ms-copilot:';
+const COPILOT_WEB_DELAY_MS = 1500;
+
+/** A field as written in the summaries: its text, or "N/A" when empty. */
+function orNA(value) {
+  const text = fieldText(value);
+  return text === '' ? 'N/A' : text;
+}
+
+/** The first `count` characters of a text (a character outside the basic plane is never cut in two). */
+function firstChars(text, count) {
+  return Array.from(text).slice(0, count).join('');
+}
+
+/** Opens a web address in a new window (the host hands it to the default browser). */
+function openWebPage(address) {
+  window.open(address, '_blank', 'noopener,noreferrer');
+}
+
+/** The question sent to Perplexity's search. */
+function perplexityQuestion(l) {
+  const events = litEvents(l);
+  const amount = fieldText(l.risque) === '' ? 'N/A' : fieldText(l.risque) + ' EUR';
+  let q = 'Je suis juriste et j analyse le litige suivant. '
+    + 'Objet : ' + orNA(l.obj) + '. '
+    + 'Adversaire : ' + orNA(l.adv) + '. '
+    + 'Juridiction : ' + orNA(l.jur) + '. '
+    + 'Niveau de risque : ' + orNA(l.niv) + '. '
+    + 'Risque financier : ' + amount + '. ';
+  if (events.length) {
+    const steps = events.map((e) => fieldText(e.type)
+      + (fieldText(e.date) ? ' (' + fieldText(e.date) + ')' : '')
+      + (fieldText(e.desc) ? ': ' + fieldText(e.desc) : ''));
+    q += 'Etapes de procedure : ' + steps.join(', ') + '. ';
+  }
+  if (fieldText(l.notes)) q += 'Notes : ' + fieldText(l.notes) + '. ';
+  return q + 'Quels sont les fondements juridiques applicables en droit francais, '
+    + 'les risques principaux, la strategie recommandee et la jurisprudence pertinente ?';
+}
+
+function perplexityAddress(l) {
+  return PPLX_SEARCH_URL + '?q=' + encodeURIComponent(perplexityQuestion(l));
+}
+
+/** The structured prompt copied for Copilot. */
+function copilotPrompt(l, risk) {
+  const events = litEvents(l).slice(-5).map((e) => fieldText(e.type)
+    + (fieldText(e.date) ? ' (' + fmtDate(fieldText(e.date)) + ')' : '')
+    + (fieldText(e.desc) ? ': ' + firstChars(fieldText(e.desc), 80) : ''));
+  const scores = risk.axes.slice(0, 5).map((a) => a.label + ': ' + a.val + '%').join(' | ');
+  const grounds = risk.fondements.slice(0, 4).map((g) => g.code + ' (' + g.label + ')').join(' | ');
+  const amount = fieldText(l.risque) === '' ? 'N/A' : fmtNum(num(l.risque)) + ' EUR';
+  let prompt = 'Analyse juridique - ' + fieldText(l.ref) + ' --- '
+    + 'Objet: ' + orNA(l.obj) + ' | '
+    + 'Adversaire: ' + orNA(l.adv) + ' | '
+    + 'Juridiction: ' + orNA(l.jur) + ' | '
+    + 'Risque: ' + amount + ' | '
+    + 'Niveau: ' + orNA(l.niv) + ' --- '
+    + 'Scores: ' + scores + ' --- ';
+  if (grounds) prompt += 'Fondements: ' + grounds + ' --- ';
+  if (events.length) prompt += 'Evenements: ' + events.join(' | ') + ' --- ';
+  if (fieldText(l.notes)) prompt += 'Notes: ' + firstChars(fieldText(l.notes), 300) + ' --- ';
+  return prompt + 'Question: Quels sont les fondements juridiques applicables, les risques principaux et la strategie recommandee en droit francais ?';
+}
+
+/** Copies a text to the clipboard; resolves true when the copy succeeded. */
+function copyToClipboard(text) {
+  try {
+    if (!navigator.clipboard || typeof navigator.clipboard.writeText !== 'function') return Promise.resolve(false);
+    return navigator.clipboard.writeText(text).then(() => true, () => false);
+  } catch (err) {
+    return Promise.resolve(false);
+  }
+}
+
+/** Asks the host to hand the Copilot application's address to the system; a refusal changes nothing. */
+function openCopilotApp() {
+  const host = window.__HOST_INTERNALS__;
+  if (!host || typeof host.invoke !== 'function') return;
+  try {
+    Promise.resolve(host.invoke('opener:open_url', { url: COPILOT_APP_ADDRESS })).catch(() => {});
+  } catch (err) {
+    // No application takes the address: the web page opened below is the way to Copilot.
+  }
+}
+
+function handOffToPerplexity() {
+  const l = currentLit();
+  if (!l || currentLitIdx < 0) return;
+  openWebPage(perplexityAddress(l));
+}
+
+function handOffToCopilot() {
+  const l = currentLit();
+  if (!l || currentLitIdx < 0) return;
+  const prompt = copilotPrompt(l, computeRiskAxes(l));
+  copyToClipboard(prompt).then((copied) => {
+    toast(copied ? 'Prompt copie ! Colle-le dans Copilot (Ctrl+V)' : 'Prompt copie - ouvre Copilot et colle (Ctrl+V)');
+  });
+  openCopilotApp();
+  setTimeout(() => {
+    if (document.visibilityState === 'visible') openWebPage(COPILOT_WEB_URL);
+  }, COPILOT_WEB_DELAY_MS);
+}
+
+document.getElementById('btn-pplx').addEventListener('click', () => handOffToPerplexity());
+document.getElementById('btn-copilot').addEventListener('click', () => handOffToCopilot());
