@@ -12,7 +12,8 @@
 //     window:title      -> "Tarnivo"
 //   granted (the opener facility):
 //     opener:open_url   {url: text} -> null; opens a web, mail or telephone address with the desktop's
-//                       default handler (address_rule.h); any other address is refused
+//                       default handler (address_rule.h), and the Copilot application's own address
+//                       "ms-copilot:" exactly; any other address is refused
 //   known but never granted (the call is refused as not allowed; this host has no body for them):
 //     opener:open_path  opener:reveal_item_in_dir
 //     dialog:open  dialog:save  dialog:message  dialog:ask  dialog:confirm
