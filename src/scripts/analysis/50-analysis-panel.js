@@ -95,7 +95,7 @@ function analysisResultMarkup(r) {
 /** Analyses the open dispute: "Analyse en cours..." at once, the result 400 ms later. */
 function runAnalyse() {
   const l = currentLit();
-  if (!l || currentLitIdx < 0) return;
+  if (!l) return;
   const db = DB;
   const profileKey = pfDataKey('qv1');
   const body = analysisBody();

@@ -107,7 +107,7 @@ function renderRiskGlobal(result) {
 /** Draws the radar of the open dispute and puts the analysis panel back to its invitation line. */
 function renderRiskRadar() {
   const l = currentLit();
-  if (!l || currentLitIdx < 0) return;
+  if (!l) return;
   resetAnalysisBody();
   const result = computeRiskAxes(l);
   const drawn = result.axes.slice(0, RADAR_AXES_DRAWN);

@@ -98,13 +98,13 @@ function openCopilotApp() {
 
 function handOffToPerplexity() {
   const l = currentLit();
-  if (!l || currentLitIdx < 0) return;
+  if (!l) return;
   openWebPage(perplexityAddress(l));
 }
 
 function handOffToCopilot() {
   const l = currentLit();
-  if (!l || currentLitIdx < 0) return;
+  if (!l) return;
   const prompt = copilotPrompt(l, computeRiskAxes(l));
   copyToClipboard(prompt).then((copied) => {
     toast(copied ? 'Prompt copie ! Colle-le dans Copilot (Ctrl+V)' : 'Prompt copie - ouvre Copilot et colle (Ctrl+V)');
