@@ -5,21 +5,21 @@
  * Shared state: none.
  */
 
-const MS_PER_DAY = 86400000;
+const AN_MS_PER_DAY = 86400000;
 
 /** A record field as text: missing fields are empty. */
-function fieldText(value) {
+function anText(value) {
   return value === undefined || value === null ? '' : String(value);
 }
 
 /** The dispute's events as an array (a record without events has none). */
-function litEvents(l) {
+function anEvents(l) {
   return Array.isArray(l.events) ? l.events.filter((e) => e && typeof e === 'object') : [];
 }
 
 /** Midnight UTC of a stored "YYYY-MM-DD" day in ms, or null when the text names no day. */
-function utcDayStart(text) {
-  const m = /^(\d{4})-(\d{2})-(\d{2})/.exec(fieldText(text));
+function anUtcDayStart(text) {
+  const m = /^(\d{4})-(\d{2})-(\d{2})/.exec(anText(text));
   if (!m) return null;
   const year = Number(m[1]);
   const month = Number(m[2]) - 1;
@@ -30,17 +30,17 @@ function utcDayStart(text) {
 }
 
 /** Days (with their fraction) from midnight UTC of a stored day to now; null when the text names no day. */
-function daysSinceUtcDay(text) {
-  const start = utcDayStart(text);
-  return start === null ? null : (Date.now() - start) / MS_PER_DAY;
+function anDaysSinceUtcDay(text) {
+  const start = anUtcDayStart(text);
+  return start === null ? null : (Date.now() - start) / AN_MS_PER_DAY;
 }
 
 /** True when the keyword occurs anywhere in the text (plain substring test). */
-function hasWord(text, word) {
+function anHasWord(text, word) {
   return text.includes(word);
 }
 
 /** The table's own value for a stored key (never an inherited member), else `otherwise`. */
-function ownValue(table, key, otherwise) {
+function anOwnValue(table, key, otherwise) {
   return typeof key === 'string' && Object.prototype.hasOwnProperty.call(table, key) ? table[key] : otherwise;
 }

@@ -16,12 +16,12 @@ const ANALYSIS_RECO_BASE = {
 
 /** The text the local analysis scans: obj, notes and adv, joined by blanks, in lower case (accents kept). */
 function analysisScanText(l) {
-  return [fieldText(l.obj), fieldText(l.notes), fieldText(l.adv)].join(' ').toLowerCase();
+  return [anText(l.obj), anText(l.notes), anText(l.adv)].join(' ').toLowerCase();
 }
 
 /** Whole days since a stored day, rounded to the nearest (halves upward); 0 without a readable day. */
-function daysSinceRounded(text) {
-  const days = daysSinceUtcDay(text);
+function analysisDaysSinceRounded(text) {
+  const days = anDaysSinceUtcDay(text);
   return days === null ? 0 : roundHalfUp(days);
 }
 
@@ -33,21 +33,21 @@ function analysisBand(score) {
 
 /** The facts every rule of the analysis reads, gathered once. */
 function analysisFacts(l) {
-  const events = litEvents(l);
+  const events = anEvents(l);
   return {
     l,
     events,
     text: analysisScanText(l),
     amount: num(l.risque),
-    age: daysSinceRounded(l.date),
-    noLawyer: fieldText(l.avocat) === '',
+    age: analysisDaysSinceRounded(l.date),
+    noLawyer: anText(l.avocat) === '',
     highLevel: ANALYSIS_HIGH_LEVELS.includes(l.niv),
     hasType: (type) => events.some((e) => e.type === type),
   };
 }
 
 function analysisScore(f) {
-  let score = ownValue(ANALYSIS_LEVEL_POINTS, f.l.niv, 0);
+  let score = anOwnValue(ANALYSIS_LEVEL_POINTS, f.l.niv, 0);
   if (f.amount > 500000) score += 20;
   else if (f.amount > 100000) score += 13;
   else if (f.amount > 10000) score += 7;
@@ -61,10 +61,10 @@ function analysisScore(f) {
 }
 
 function analysisGrounds(text) {
-  return FONDEMENTS.filter((group) => group.keys.some((key) => hasWord(text, key)));
+  return FONDEMENTS.filter((group) => group.keys.some((key) => anHasWord(text, key)));
 }
 
-function missingSteps(f) {
+function analysisMissingSteps(f) {
   const missing = [];
   if (!f.hasType('Mise en demeure')) missing.push('Mise en demeure non enregistree');
   if (!f.hasType('Assignation') && f.l.stat !== 'Transactionnel') missing.push('Assignation non enregistree');
@@ -75,26 +75,26 @@ function missingSteps(f) {
 }
 
 /** Days since the latest dated event (rounded to the nearest), or null when no event carries a date. */
-function daysSinceLatestEvent(events) {
-  const starts = events.map((e) => utcDayStart(e.date)).filter((ms) => ms !== null);
+function analysisDaysSinceLatestStep(events) {
+  const starts = events.map((e) => anUtcDayStart(e.date)).filter((ms) => ms !== null);
   if (!starts.length) return null;
-  return roundHalfUp((Date.now() - Math.max(...starts)) / MS_PER_DAY);
+  return roundHalfUp((Date.now() - Math.max(...starts)) / AN_MS_PER_DAY);
 }
 
-function attentionPoints(f) {
+function analysisAttentionPoints(f) {
   const points = [];
   const add = (kind, text) => points.push({ kind, text });
   if (f.noLawyer && f.highLevel) add('danger', 'Aucun avocat renseigne pour un litige de niveau ' + f.l.niv);
   if (f.amount > 50000 && f.events.length === 0) {
     add('danger', 'Risque financier important sans aucune etape de procedure enregistree');
   }
-  if (fieldText(f.l.honoraires) === '' && f.amount > 10000) add('warn', 'Honoraires non saisis — suivi budgetaire incomplet');
+  if (anText(f.l.honoraires) === '' && f.amount > 10000) add('warn', 'Honoraires non saisis — suivi budgetaire incomplet');
   if (f.age > 365) add('warn', 'Litige ouvert depuis plus d un an — verifier l etat de la procedure');
-  const lastStep = daysSinceLatestEvent(f.events);
+  const lastStep = analysisDaysSinceLatestStep(f.events);
   if (lastStep !== null && lastStep > 90) {
     add('warn', 'Derniere etape il y a ' + lastStep + ' jours — verifier si procedure toujours active');
   }
-  if (fieldText(f.l.rg) === '') add('info', 'Numero RG non renseigne');
+  if (anText(f.l.rg) === '') add('info', 'Numero RG non renseigne');
   if (f.events.length > 0 && !f.events.some((e) => Array.isArray(e.docs) && e.docs.length > 0)) {
     add('info', 'Aucun document lie aux etapes de procedure');
   }
@@ -107,7 +107,7 @@ function analysisRecommendation(f, band, grounds) {
   if (f.noLawyer && f.highLevel) details.push('mandater un avocat specialise en urgence');
   if (f.age > 365) details.push('verifier la prescription (art. 2224 C.civ : 5 ans civil ; L.110-4 C.com : 5 ans commercial)');
   if (f.events.length === 0) details.push('enregistrer les premieres etapes procedurales (mise en demeure, assignation)');
-  if (fieldText(f.l.rg) === '' && (f.l.stat === 'Actif' || f.l.stat === 'En appel')) {
+  if (anText(f.l.rg) === '' && (f.l.stat === 'Actif' || f.l.stat === 'En appel')) {
     details.push('renseigner le numero RG pour un suivi judiciaire precis');
   }
   if (grounds.length) details.push('consolider les fondements : ' + grounds.slice(0, 2).map((g) => g.label).join(', '));
@@ -132,8 +132,8 @@ function analyseDispute(l) {
     band,
     age: f.age,
     grounds,
-    missing: missingSteps(f),
-    points: attentionPoints(f),
+    missing: analysisMissingSteps(f),
+    points: analysisAttentionPoints(f),
     reco: analysisRecommendation(f, band, grounds),
     ts: analysisStamp(new Date()),
   };

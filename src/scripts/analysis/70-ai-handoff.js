@@ -14,38 +14,38 @@ const COPILOT_APP_ADDRESS = 'ms-copilot:';
 const COPILOT_WEB_DELAY_MS = 1500;
 
 /** A field as written in the summaries: its text, or "N/A" when empty. */
-function orNA(value) {
-  const text = fieldText(value);
+function handoffOrNA(value) {
+  const text = anText(value);
   return text === '' ? 'N/A' : text;
 }
 
 /** The first `count` characters of a text (a character outside the basic plane is never cut in two). */
-function firstChars(text, count) {
+function handoffFirstChars(text, count) {
   return Array.from(text).slice(0, count).join('');
 }
 
 /** Opens a web address in a new window (the host hands it to the default browser). */
-function openWebPage(address) {
+function handoffOpenWebPage(address) {
   window.open(address, '_blank', 'noopener,noreferrer');
 }
 
 /** The question sent to Perplexity's search. */
 function perplexityQuestion(l) {
-  const events = litEvents(l);
-  const amount = fieldText(l.risque) === '' ? 'N/A' : fieldText(l.risque) + ' EUR';
+  const events = anEvents(l);
+  const amount = anText(l.risque) === '' ? 'N/A' : anText(l.risque) + ' EUR';
   let q = 'Je suis juriste et j analyse le litige suivant. '
-    + 'Objet : ' + orNA(l.obj) + '. '
-    + 'Adversaire : ' + orNA(l.adv) + '. '
-    + 'Juridiction : ' + orNA(l.jur) + '. '
-    + 'Niveau de risque : ' + orNA(l.niv) + '. '
+    + 'Objet : ' + handoffOrNA(l.obj) + '. '
+    + 'Adversaire : ' + handoffOrNA(l.adv) + '. '
+    + 'Juridiction : ' + handoffOrNA(l.jur) + '. '
+    + 'Niveau de risque : ' + handoffOrNA(l.niv) + '. '
     + 'Risque financier : ' + amount + '. ';
   if (events.length) {
-    const steps = events.map((e) => fieldText(e.type)
-      + (fieldText(e.date) ? ' (' + fieldText(e.date) + ')' : '')
-      + (fieldText(e.desc) ? ': ' + fieldText(e.desc) : ''));
+    const steps = events.map((e) => anText(e.type)
+      + (anText(e.date) ? ' (' + anText(e.date) + ')' : '')
+      + (anText(e.desc) ? ': ' + anText(e.desc) : ''));
     q += 'Etapes de procedure : ' + steps.join(', ') + '. ';
   }
-  if (fieldText(l.notes)) q += 'Notes : ' + fieldText(l.notes) + '. ';
+  if (anText(l.notes)) q += 'Notes : ' + anText(l.notes) + '. ';
   return q + 'Quels sont les fondements juridiques applicables en droit francais, '
     + 'les risques principaux, la strategie recommandee et la jurisprudence pertinente ?';
 }
@@ -56,27 +56,27 @@ function perplexityAddress(l) {
 
 /** The structured prompt copied for Copilot. */
 function copilotPrompt(l, risk) {
-  const events = litEvents(l).slice(-5).map((e) => fieldText(e.type)
-    + (fieldText(e.date) ? ' (' + fmtDate(fieldText(e.date)) + ')' : '')
-    + (fieldText(e.desc) ? ': ' + firstChars(fieldText(e.desc), 80) : ''));
+  const events = anEvents(l).slice(-5).map((e) => anText(e.type)
+    + (anText(e.date) ? ' (' + fmtDate(anText(e.date)) + ')' : '')
+    + (anText(e.desc) ? ': ' + handoffFirstChars(anText(e.desc), 80) : ''));
   const scores = risk.axes.slice(0, 5).map((a) => a.label + ': ' + a.val + '%').join(' | ');
   const grounds = risk.fondements.slice(0, 4).map((g) => g.code + ' (' + g.label + ')').join(' | ');
-  const amount = fieldText(l.risque) === '' ? 'N/A' : fmtNum(num(l.risque)) + ' EUR';
-  let prompt = 'Analyse juridique - ' + fieldText(l.ref) + ' --- '
-    + 'Objet: ' + orNA(l.obj) + ' | '
-    + 'Adversaire: ' + orNA(l.adv) + ' | '
-    + 'Juridiction: ' + orNA(l.jur) + ' | '
+  const amount = anText(l.risque) === '' ? 'N/A' : fmtNum(num(l.risque)) + ' EUR';
+  let prompt = 'Analyse juridique - ' + anText(l.ref) + ' --- '
+    + 'Objet: ' + handoffOrNA(l.obj) + ' | '
+    + 'Adversaire: ' + handoffOrNA(l.adv) + ' | '
+    + 'Juridiction: ' + handoffOrNA(l.jur) + ' | '
     + 'Risque: ' + amount + ' | '
-    + 'Niveau: ' + orNA(l.niv) + ' --- '
+    + 'Niveau: ' + handoffOrNA(l.niv) + ' --- '
     + 'Scores: ' + scores + ' --- ';
   if (grounds) prompt += 'Fondements: ' + grounds + ' --- ';
   if (events.length) prompt += 'Evenements: ' + events.join(' | ') + ' --- ';
-  if (fieldText(l.notes)) prompt += 'Notes: ' + firstChars(fieldText(l.notes), 300) + ' --- ';
+  if (anText(l.notes)) prompt += 'Notes: ' + handoffFirstChars(anText(l.notes), 300) + ' --- ';
   return prompt + 'Question: Quels sont les fondements juridiques applicables, les risques principaux et la strategie recommandee en droit francais ?';
 }
 
 /** Copies a text to the clipboard; resolves true when the copy succeeded. */
-function copyToClipboard(text) {
+function handoffCopyToClipboard(text) {
   try {
     if (!navigator.clipboard || typeof navigator.clipboard.writeText !== 'function') return Promise.resolve(false);
     return navigator.clipboard.writeText(text).then(() => true, () => false);
@@ -99,19 +99,19 @@ function openCopilotApp() {
 function handOffToPerplexity() {
   const l = currentLit();
   if (!l) return;
-  openWebPage(perplexityAddress(l));
+  handoffOpenWebPage(perplexityAddress(l));
 }
 
 function handOffToCopilot() {
   const l = currentLit();
   if (!l) return;
   const prompt = copilotPrompt(l, computeRiskAxes(l));
-  copyToClipboard(prompt).then((copied) => {
+  handoffCopyToClipboard(prompt).then((copied) => {
     toast(copied ? 'Prompt copie ! Colle-le dans Copilot (Ctrl+V)' : 'Prompt copie - ouvre Copilot et colle (Ctrl+V)');
   });
   openCopilotApp();
   setTimeout(() => {
-    if (document.visibilityState === 'visible') openWebPage(COPILOT_WEB_URL);
+    if (document.visibilityState === 'visible') handoffOpenWebPage(COPILOT_WEB_URL);
   }, COPILOT_WEB_DELAY_MS);
 }
 
