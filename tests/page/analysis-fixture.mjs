@@ -5,7 +5,7 @@ import { buildPageCopy } from './harness.mjs';
 import { openWith } from './dispute-fixture.mjs';
 import { stopClock } from './shell-testpage.mjs';
 
-export { openDispute, storedDb, toastShown, clickById, NOW } from './dispute-fixture.mjs';
+export { openDispute, storedDb, toastShown } from './dispute-fixture.mjs';
 
 /** A dispute whose fields are all empty, with the members a case gives. */
 export function blankLit(extra = {}) {
