@@ -63,7 +63,8 @@ export function storageFor(db, profiles = [{ id: 'p1', name: 'Test', role: '', c
 
 /**
  * Registers the file's before/after hooks and returns open(db, options): the probed page on profile p1 holding
- * `db`, at a fixed moment, once the profile is active and its first drawing has run.
+ * `db`, at a fixed moment, once the profile is active and its first drawing has run (with waitForDashboard
+ * false, once the page has loaded: for a start on the profile screen).
  */
 export function useFindingPage() {
   let browser;
@@ -77,14 +78,14 @@ export function useFindingPage() {
     await rm(pageDir, { recursive: true, force: true });
   });
   return {
-    async open(db, { storage, initScript, ...options } = {}) {
+    async open(db, { storage, initScript, waitForDashboard = true, ...options } = {}) {
       const page = await openPage(browser, {
         pageDir, storage: storage || storageFor(db), timezone: TIMEZONE, now: NOW,
         initScript: initScript ? `(${recordToasts})(); (${initScript})();` : recordToasts, ...options,
       });
       await page.waitForFunction(() => document.readyState === 'complete' && window.__finding);
       // The activation draws the dashboard 50 ms after it; the test starts from that settled page.
-      await page.waitForFunction(() => document.getElementById('dash-kpis') && document.getElementById('dash-kpis').children.length > 0);
+      if (waitForDashboard) await page.waitForFunction(() => document.getElementById('dash-kpis') && document.getElementById('dash-kpis').children.length > 0);
       await page.evaluate(() => { window.__calls.goPage.length = 0; });
       return page;
     },
