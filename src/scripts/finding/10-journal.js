@@ -37,7 +37,7 @@ function journalOf(db) {
 function _qvLog(type, title, desc) {
   if (!_pfActive) return false;
   journalOf(DB).push({
-    type, icon: journalIcon(type), title, desc: firstChars(desc, JOURNAL_DESC_CHARS), time: new Date().toISOString(),
+    type, icon: journalIcon(type), title, desc: leadingChars(desc, JOURNAL_DESC_CHARS), time: new Date().toISOString(),
   });
   return persist();
 }

@@ -33,25 +33,25 @@ function searchedText(record) {
   return Object.keys(record).map((key) => searchedValueText(record[key])).join(' ').toLowerCase();
 }
 
-function lowerValue(value) {
+function searchLower(value) {
   return searchedValueText(value).toLowerCase();
 }
 
 /** Main text: the first of titre, obj, nom that is not empty. */
-function mainText(record) {
+function searchMainText(record) {
   for (const key of ['titre', 'obj', 'nom']) {
-    const text = lowerValue(record[key]);
+    const text = searchLower(record[key]);
     if (text !== '') return text;
   }
   return '';
 }
 
-function tagsText(record) {
-  return Array.isArray(record.tags) ? record.tags.map(lowerValue).join(' ') : lowerValue(record.tags);
+function searchTagsText(record) {
+  return Array.isArray(record.tags) ? record.tags.map(searchLower).join(' ') : searchLower(record.tags);
 }
 
 /** Occurrences of q in text, counted from the left without overlap. */
-function countOccurrences(text, q) {
+function searchOccurrences(text, q) {
   let count = 0;
   for (let at = text.indexOf(q); at >= 0; at = text.indexOf(q, at + q.length)) count += 1;
   return count;
@@ -63,11 +63,11 @@ function score(record, q) {
   const text = searchedText(record);
   if (!text.includes(q)) return 0;
   let total = 0;
-  if (lowerValue(record.ref).includes(q)) total += 10;
-  if (mainText(record).includes(q)) total += 8;
-  if (lowerValue(record.stat).includes(q)) total += 4;
-  if (tagsText(record).includes(q)) total += 5;
-  return total + countOccurrences(text, q);
+  if (searchLower(record.ref).includes(q)) total += 10;
+  if (searchMainText(record).includes(q)) total += 8;
+  if (searchLower(record.stat).includes(q)) total += 4;
+  if (searchTagsText(record).includes(q)) total += 5;
+  return total + searchOccurrences(text, q);
 }
 
 /**
@@ -112,17 +112,17 @@ function hl(text, q) {
   return html + esc(raw.slice(from));
 }
 
-function isSetValue(value) {
+function searchFieldSet(value) {
   return value !== null && value !== undefined && String(value).trim() !== '';
 }
 
-function amountText(value) {
+function searchAmountText(value) {
   return esc(fmtNum(num(value))) + ' €';
 }
 
 /** The clock mark of a contract ending within 7 days (past ends included), or "". */
 function contractEndMark(fin) {
-  if (!isSetValue(fin)) return '';
+  if (!searchFieldSet(fin)) return '';
   const days = daysFromToday(fin);
   if (days === null || days > SEARCH_SOON_DAYS) return '';
   return '<span class="srch-soon">' + findIcon('clock', 12) + esc(String(days)) + 'j</span>';
@@ -132,29 +132,29 @@ function contractEndMark(fin) {
 
 function contractRowParts(c, q) {
   let sub = hl(c.type, q);
-  if (isSetValue(c.partie)) sub += SEARCH_DOT + hl(c.partie, q);
-  if (isSetValue(c.val)) sub += SEARCH_DOT + amountText(c.val);
+  if (searchFieldSet(c.partie)) sub += SEARCH_DOT + hl(c.partie, q);
+  if (searchFieldSet(c.val)) sub += SEARCH_DOT + searchAmountText(c.val);
   return { icon: '', title: hl(c.ref, q) + '  ' + hl(c.titre, q), sub, meta: sb(c.stat) + contractEndMark(c.fin) };
 }
 
 function disputeRowParts(l, q) {
   let sub = hl(l.adv, q);
-  if (isSetValue(l.jur)) sub += SEARCH_DOT + hl(l.jur, q);
-  if (isSetValue(l.risque)) sub += SEARCH_DOT + amountText(l.risque);
+  if (searchFieldSet(l.jur)) sub += SEARCH_DOT + hl(l.jur, q);
+  if (searchFieldSet(l.risque)) sub += SEARCH_DOT + searchAmountText(l.risque);
   const grave = l.niv === 'Critique' || l.niv === 'Eleve';
   return { icon: grave ? findIcon('circle') : '', title: hl(l.ref, q) + '  ' + hl(l.obj, q), sub, meta: rb(l.niv) };
 }
 
 function companyRowParts(s, q) {
   let sub = hl(s.forme, q);
-  if (isSetValue(s.siren)) sub += SEARCH_DOT + 'SIREN: ' + hl(s.siren, q);
+  if (searchFieldSet(s.siren)) sub += SEARCH_DOT + 'SIREN: ' + hl(s.siren, q);
   sub += SEARCH_DOT + esc(searchedValueText(s.pays));
   return { icon: findIcon('building'), title: hl(s.nom, q), sub, meta: sb(s.stat) };
 }
 
 function consultationRowParts(k, q) {
   let sub = hl(k.dem, q);
-  if (isSetValue(k.date)) sub += SEARCH_DOT + esc(fmtDate(k.date));
+  if (searchFieldSet(k.date)) sub += SEARCH_DOT + esc(fmtDate(k.date));
   return { icon: findIcon('bubble'), title: hl(k.ref, q) + '  ' + hl(k.obj, q), sub, meta: sb(k.stat) };
 }
 
@@ -174,7 +174,7 @@ function openDisputeResult(l) {
 }
 
 function openCompanyResult(s) {
-  if (typeof loadVue360 === 'function') loadVue360(isSetValue(s.ref) ? s.ref : s.nom);
+  if (typeof loadVue360 === 'function') loadVue360(searchFieldSet(s.ref) ? s.ref : s.nom);
   else goPage('societes');
 }
 
@@ -234,13 +234,13 @@ const SEARCH_HINT_HTML =
   '<div class="srch-empty"><div>Saisissez au moins 2 caractères…</div>' +
   '<div class="srch-empty-tip">Astuce : appuyez sur <kbd>F</kbd> depuis n\'importe quelle page pour lancer une recherche</div></div>';
 
-function noResultHtml(query) {
+function searchNoResultHtml(query) {
   return '<div class="srch-empty">' + findIcon('magnifier', 28) +
     '<div>Aucun résultat pour « <b>' + esc(query) + '</b> »</div>' +
     '<div class="srch-empty-tip">Essayez une référence, un nom ou un tag</div></div>';
 }
 
-function summaryHtml(total, query) {
+function searchSummaryHtml(total, query) {
   return '<div class="srch-summary"><span>' + total + ' résultat' + (total > 1 ? 's' : '') +
     ' pour « <b class="srch-q">' + esc(query) + '</b> »</span>' +
     '<span class="srch-keys">↑↓ naviguer\u00a0·\u00a0Entrée ouvrir\u00a0·\u00a0Echap effacer</span></div>';
@@ -258,11 +258,11 @@ function renderSearch() {
     .map((group) => ({ group, results: rankedMatches(DB[group.kind], srchQuery) }))
     .filter(({ results }) => results.length > 0);
   if (shown.length === 0) {
-    out.innerHTML = noResultHtml(srchQuery);
+    out.innerHTML = searchNoResultHtml(srchQuery);
     return;
   }
   const total = shown.reduce((sum, { results }) => sum + results.length, 0);
-  out.innerHTML = summaryHtml(total, srchQuery);
+  out.innerHTML = searchSummaryHtml(total, srchQuery);
   shown.forEach(({ group, results }) => out.appendChild(buildSection(group.label, group.kind, results, group.parts)));
 }
 

@@ -31,8 +31,8 @@ const CMD_PAGES = [
 
 /** A test of "q is contained in one of the texts", case-insensitive; an empty q lets everything through. */
 function cmdMatcher(q) {
-  const needle = shownText(q).toLowerCase();
-  return (...texts) => texts.some((t) => shownText(t).toLowerCase().includes(needle));
+  const needle = findingText(q).toLowerCase();
+  return (...texts) => texts.some((t) => findingText(t).toLowerCase().includes(needle));
 }
 
 function cmdPageItem(p) {
@@ -60,19 +60,19 @@ function buildCmdItems(q) {
   const add = (records, test, item) => {
     for (const record of Array.isArray(records) ? records : []) {
       if (items.length >= CMD_MAX_ITEMS) return;
-      if (isRecordValue(record) && test(record)) items.push(item(record));
+      if (findingIsRecord(record) && test(record)) items.push(item(record));
     }
   };
   add(DB.lit, (l) => matches(l.obj, l.ref, l.adv), (l) => ({
-    icon: '', title: shownText(l.ref) + ' — ' + shownText(l.obj), sub: shownText(l.adv) + ' | ' + shownText(l.stat),
+    icon: '', title: findingText(l.ref) + ' — ' + findingText(l.obj), sub: findingText(l.adv) + ' | ' + findingText(l.stat),
     bg: CMD_DISPUTE_BG, action: () => openDisputeFromPalette(l),
   }));
   add(DB.ctr, (c) => matches(c.titre, c.ref), (c) => ({
-    icon: '', title: shownText(c.ref) + ' — ' + shownText(c.titre), sub: shownText(c.type) + ' | ' + shownText(c.stat),
+    icon: '', title: findingText(c.ref) + ' — ' + findingText(c.titre), sub: findingText(c.type) + ' | ' + findingText(c.stat),
     bg: CMD_CONTRACT_BG, action: () => openContractFromPalette(c),
   }));
   add(DB.soc, (s) => matches(s.nom), (s) => ({
-    icon: findIcon('building'), title: shownText(s.nom), sub: shownText(s.forme) + ' | ' + shownText(s.pays),
+    icon: findIcon('building'), title: findingText(s.nom), sub: findingText(s.forme) + ' | ' + findingText(s.pays),
     bg: CMD_COMPANY_BG, action: () => goPage('societes'),
   }));
   return items.slice(0, CMD_MAX_ITEMS);

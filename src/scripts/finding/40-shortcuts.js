@@ -11,46 +11,46 @@ const SHORTCUT_DIGIT_PAGES = ['dashboard', 'societes', 'contrats', 'litiges', 'c
 const SHORTCUT_LETTER_PAGES = { d: 'dashboard', c: 'contrats', k: 'kanban', a: 'calendrier', s: 'stats' };
 /** The new-record button of the pages that have one for the key N. */
 const SHORTCUT_NEW_BUTTONS = { contrats: 'btn-new-ctr', litiges: 'btn-new-lit', societes: 'btn-new-soc' };
-const TYPING_TAGS = ['INPUT', 'TEXTAREA', 'SELECT'];
+const SHORTCUT_TYPING_TAGS = ['INPUT', 'TEXTAREA', 'SELECT'];
 
-function hasClass(id, name) {
+function overlayHasClass(id, name) {
   const el = document.getElementById(id);
   return Boolean(el && el.classList.contains(name));
 }
 
 /** The profile screen and the PIN pad keep the keyboard to themselves. */
 function shortcutsSuspended() {
-  return hasClass('profile-screen', 'visible') || hasClass('pin-overlay', 'open');
+  return overlayHasClass('profile-screen', 'visible') || overlayHasClass('pin-overlay', 'open');
 }
 
-function isTypingTarget(el) {
-  return Boolean(el && TYPING_TAGS.includes(el.tagName));
+function shortcutTypingTarget(el) {
+  return Boolean(el && SHORTCUT_TYPING_TAGS.includes(el.tagName));
 }
 
 /** Presses a button if it is there (a page may not have been built yet). */
-function pressButton(id) {
+function shortcutPress(id) {
   const button = document.getElementById(id);
   if (button) button.click();
 }
 
-function pressButtonSoon(id) {
-  setTimeout(() => pressButton(id), SHORTCUT_FORM_DELAY_MS);
+function shortcutPressSoon(id) {
+  setTimeout(() => shortcutPress(id), SHORTCUT_FORM_DELAY_MS);
 }
 
-function activePageName() {
+function shortcutPageShown() {
   const page = document.querySelector('.page.active');
   return page && page.id.startsWith('page-') ? page.id.slice(5) : '';
 }
 
 /** N: the new-record form of the page shown, or, on a page without one, the new contract form. */
 function newRecordShortcut() {
-  const button = SHORTCUT_NEW_BUTTONS[activePageName()];
+  const button = SHORTCUT_NEW_BUTTONS[shortcutPageShown()];
   if (button) {
-    pressButton(button);
+    shortcutPress(button);
     return;
   }
   goPage('contrats');
-  pressButtonSoon('btn-new-ctr');
+  shortcutPressSoon('btn-new-ctr');
 }
 
 function toggleKbHelp() {
@@ -68,7 +68,7 @@ function closeOnEscape() {
   closeCmd();
   fmPopClose();
   hideKbHelp();
-  if (hasClass('ev-modal-overlay', 'open') && typeof closeEvModal === 'function') closeEvModal();
+  if (overlayHasClass('ev-modal-overlay', 'open') && typeof closeEvModal === 'function') closeEvModal();
 }
 
 /** The operation of a single key of the table, or null for a key that has none. */
@@ -80,7 +80,7 @@ function shortcutFor(key) {
   if (letter === 'l') {
     return () => {
       goPage('litiges');
-      pressButtonSoon('btn-new-lit');
+      shortcutPressSoon('btn-new-lit');
     };
   }
   if (letter === 'n') return newRecordShortcut;
@@ -100,7 +100,7 @@ function onShortcutKey(e) {
     closeOnEscape();
     return;
   }
-  if (isTypingTarget(e.target) || e.ctrlKey || e.metaKey || e.altKey) return;
+  if (shortcutTypingTarget(e.target) || e.ctrlKey || e.metaKey || e.altKey) return;
   const action = shortcutFor(key);
   if (!action) return;
   e.preventDefault();

@@ -18,14 +18,14 @@ function notesOf(db) {
 }
 
 function noteLinkLabel(ref, text) {
-  return shownText(ref) + ' — ' + firstChars(shownText(text), NOTE_LINK_CHARS);
+  return findingText(ref) + ' — ' + leadingChars(findingText(text), NOTE_LINK_CHARS);
 }
 
 function noteLinkGroup(label, records, prefix, textOf) {
   const group = document.createElement('optgroup');
   group.label = label;
   (Array.isArray(records) ? records : []).forEach((record, i) => {
-    if (isRecordValue(record)) group.appendChild(new Option(noteLinkLabel(record.ref, textOf(record)), prefix + i));
+    if (findingIsRecord(record)) group.appendChild(new Option(noteLinkLabel(record.ref, textOf(record)), prefix + i));
   });
   return group;
 }
@@ -41,18 +41,18 @@ function populateLinks() {
 }
 
 function noteItemHtml(note) {
-  const text = shownText(note.text);
-  const preview = firstChars(text, NOTE_PREVIEW_CHARS);
-  const link = shownText(note.link);
+  const text = findingText(note.text);
+  const preview = leadingChars(text, NOTE_PREVIEW_CHARS);
+  const link = findingText(note.link);
   return '<div class="note-item"><div class="note-item-text">' + esc(preview) + (preview.length < text.length ? '…' : '') + '</div>' +
-    '<div class="note-meta">' + esc(shownText(note.time)) +
+    '<div class="note-meta">' + esc(findingText(note.time)) +
     (link ? '<span class="note-meta-link">' + findIcon('link', 11) + esc(link) + '</span>' : '') + '</div></div>';
 }
 
 /** The five most recent notes, newest first. */
 function renderRecentNotes() {
   const box = document.getElementById('note-recent');
-  const recent = (Array.isArray(DB._notes) ? DB._notes : []).filter(isRecordValue).slice(-NOTE_RECENT_COUNT).reverse();
+  const recent = (Array.isArray(DB._notes) ? DB._notes : []).filter(findingIsRecord).slice(-NOTE_RECENT_COUNT).reverse();
   box.innerHTML = recent.length ? recent.map(noteItemHtml).join('') : '<div class="note-empty">Aucune note</div>';
 }
 
@@ -77,7 +77,7 @@ function saveQuickNote() {
   const now = new Date();
   notesOf(DB).push({ text, link, linkRef, time: now.toLocaleString('fr-FR'), type: 'note' });
   journalOf(DB).push({
-    type: 'note', icon: journalIcon('note'), title: 'Note ajoutée', desc: firstChars(text, NOTE_JOURNAL_CHARS),
+    type: 'note', icon: journalIcon('note'), title: 'Note ajoutée', desc: leadingChars(text, NOTE_JOURNAL_CHARS),
     time: now.toISOString(), link,
   });
   // A refused save has put the database back; the note stays in the panel to be saved again.
