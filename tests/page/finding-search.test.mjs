@@ -84,8 +84,8 @@ test('results: groups in order, each by score, 8 rows and the more line, summary
   assert.deepEqual(all.groups[1].rows, ['LIT-0002  Zed', 'LIT-0001  Objet 1']);
   assert.equal(all.groups[1].more, null);
   const sub = await page.$$eval('#search-out .srch-row-sub', (els) => els.map((e) => e.textContent));
-  assert.ok(sub.includes('TJ Paris'.replace(/^/, 'Adverse 2 · ') + ' · 250\u202f000 €'), sub.join(' | '));
-  assert.ok(sub.includes('SA · France'.replace('France', '')), 'a company without pays ends with " · "');
+  assert.ok(sub.includes('Adverse 2 · TJ Paris · 250\u202f000 €'), sub.join(' | '));
+  assert.ok(sub.includes('SA · '), 'a company without pays ends with " · "');
   assert.ok(sub.includes('Achats · 05/01/2026'));
 
   await page.click('#srch-filters [data-f="lit"]');
