@@ -204,6 +204,12 @@ test('Escape closes the palette, the popover, the help and the event editor at o
   await page.keyboard.press('Escape');
   assert.equal((await calls(page)).closeEvModal, 1, 'nothing to close: the editor is not closed again');
   assert.equal(await hasClass(page, 'm-soc', 'open'), true);
+
+  // Escape has one handler, the key map's, so it leaves the editor alone while the profile screen is shown.
+  await page.evaluate(() => window.openEvModal(0, 0));
+  await page.evaluate(() => document.getElementById('profile-screen').classList.add('visible'));
+  await page.keyboard.press('Escape');
+  assert.equal(await hasClass(page, 'ev-modal-overlay', 'open'), true);
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });
