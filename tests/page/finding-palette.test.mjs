@@ -192,6 +192,8 @@ test('Escape closes the palette, the popover, the help and the event editor at o
   await page.evaluate(() => document.getElementById('kb-help-overlay').classList.add('show'));
   await page.evaluate(() => document.getElementById('m-soc').classList.add('open'));
   await page.focus('#evm-desc');
+  // The start-up pass closes the editor once at load, through the same operation: count from here.
+  await page.evaluate(() => { window.__calls.closeEvModal = 0; });
   await page.keyboard.press('Escape');
   assert.deepEqual(await page.evaluate(() => ({
     editor: document.getElementById('ev-modal-overlay').classList.contains('open'),
