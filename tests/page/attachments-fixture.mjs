@@ -73,6 +73,7 @@ window.__pj = {
   room: () => pjStorageRoom(),
   setRoom: (units) => { __room = units; },
   process: (files) => new Promise((resolve) => processPdfFiles(files, resolve)),
+  litAttachments: (i) => (DB.lit[i].attachments || []).map((a) => a.name),
 };
 `,
   });
