@@ -172,15 +172,27 @@ test('files waiting in the event form count against the room left', async () => 
 
 test('a save that local storage refuses keeps no half of the attachment', async () => {
   const { storageWith } = await import('./dispute-fixture.mjs');
-  const page = await openWithAttachments(browser, [], { pageDir: testPageDir, storage: storageLeaving(storageWith([dispute(1)]), 1000) });
-  await openDispute(page, 0);
-  await page.evaluate(() => window.__pj.setRoom(1e9)); // the check is passed, the write itself is refused
-  const before = await readStorage(page);
-  await dropFiles(page, '#pj-dropzone', [{ name: 'a.pdf', type: 'application/pdf', size: 20000 }]);
-  await waitForToast(page, "Espace de stockage plein : le dernier changement n'a pas été enregistré.");
-  assert.deepEqual(await readStorage(page), before);
-  assert.equal(await page.textContent('#pj-list'), 'Aucune pièce jointe');
-  assert.deepEqual(await page.evaluate(() => window.__pj.litAttachments(0)), []);
-  assert.ok(!(await toasts(page)).some((t) => t.includes('ajoutée')));
-  await page.context().close();
+  const lit = [dispute(1, { events: [{ date: '2026-01-05', type: 'Audience', desc: 'x', docs: [], attachments: [] }] })];
+  for (const zone of ['#pj-dropzone', '#evm-pj-dropzone']) {
+    const page = await openWithAttachments(browser, [], { pageDir: testPageDir, storage: storageLeaving(storageWith(lit), 1000) });
+    await openDispute(page, 0);
+    await page.evaluate(() => window.__pj.setRoom(1e9)); // the check is passed, the write itself is refused
+    const before = await readStorage(page);
+    if (zone === '#evm-pj-dropzone') await page.click('.tl-h-node[data-ev-i="0"]');
+    await dropFiles(page, zone, [{ name: 'a.pdf', type: 'application/pdf', size: 20000 }]);
+    if (zone === '#evm-pj-dropzone') {
+      await page.waitForFunction(() => document.querySelectorAll('#evm-pj-list .evm-attach-item').length === 1);
+      await clickById(page, 'evm-save');
+    }
+    await waitForToast(page, "Espace de stockage plein : le dernier changement n'a pas été enregistré.");
+    assert.deepEqual(await readStorage(page), before, zone);
+    assert.equal(await page.textContent('#pj-list'), 'Aucune pièce jointe');
+    assert.deepEqual(await page.evaluate(() => [window.__pj.litAttachments(0), window.__pj.eventAttachments(0, 0)]), [[], []]);
+    assert.ok(!(await toasts(page)).some((t) => t.includes('ajoutée') || t.includes('mis à jour')));
+    if (zone === '#evm-pj-dropzone') {
+      assert.ok(await page.$eval('#ev-modal-overlay', (o) => o.classList.contains('open')), 'the editor stays open');
+      assert.equal(await page.$$eval('#evm-pj-list .evm-attach-item', (rows) => rows.length), 1, 'with its file');
+    }
+    await page.context().close();
+  }
 });

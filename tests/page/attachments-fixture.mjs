@@ -74,6 +74,7 @@ window.__pj = {
   setRoom: (units) => { __room = units; },
   process: (files) => new Promise((resolve) => processPdfFiles(files, resolve)),
   litAttachments: (i) => (DB.lit[i].attachments || []).map((a) => a.name),
+  eventAttachments: (i, e) => (DB.lit[i].events[e].attachments || []).map((a) => a.name),
 };
 `,
   });

@@ -73,12 +73,13 @@ function installPjEditorLayers() {
   };
   // A save stores the editor's list as the event's files; the save below finds the event again by identity,
   // saves, closes the editor and draws the frieze and the list, or stops on a refused write (memory is then
-  // put back to what is stored, these files included).
+  // put back to what is stored, these files included). An event that never had files and gets none is left
+  // without the member, as it was imported or made from a template.
   const saveEditor = saveEvModal;
   saveEvModal = function () {
     const ev = editedEvent();
     if (!ev) return;
-    ev.attachments = _evmPjTemp.map(copyAttachment);
+    if (_evmPjTemp.length || Array.isArray(ev.attachments)) ev.attachments = _evmPjTemp.map(copyAttachment);
     saveEditor.apply(this, arguments);
   };
 }
