@@ -126,7 +126,7 @@ test('with a granted save dialog: a cancel does nothing, a chosen path is writte
     page.on('download', (d) => downloads.push(d));
     await page.click('#pj-list .att-dl');
     await until('the requests', () => calls.length === c.commands.length);
-    if (c.download) await page.waitForEvent('download');
+    if (c.download) await until('the download', () => downloads.length === 1);
     await settle(page);
     assert.deepEqual(calls.map((x) => x.command), c.commands, JSON.stringify(c.answers));
     if (c.commands.length === 2) assert.deepEqual(calls[1].args, { path: '/home/u/acte.pdf', contents: Array.from(FILE) });

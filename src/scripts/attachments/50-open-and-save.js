@@ -105,19 +105,25 @@ function openPdfInWindow(bytes, a) {
   setTimeout(() => URL.revokeObjectURL(url), PJ_WINDOW_URL_LIFE_MS);
 }
 
-async function openPdf(a) {
+/**
+ * Runs `use` on the file's bytes; a file without data is "corrompue", and any failure on the way shows
+ * `failure` as an error toast.
+ */
+async function withPdfBytes(a, failure, use) {
   if (!a || !a.data) {
     toast('Pièce jointe corrompue', 'err');
     return;
   }
   try {
-    const bytes = pdfBytes(a);
-    if (isHost()) await openPdfInHost(bytes, a);
-    else openPdfInWindow(bytes, a);
+    await use(pdfBytes(a));
   } catch (err) {
-    console.error('openPdf:', err);
-    toast('Erreur ouverture PDF', 'err');
+    console.error(failure, err);
+    toast(failure, 'err');
   }
+}
+
+function openPdf(a) {
+  return withPdfBytes(a, 'Erreur ouverture PDF', (bytes) => (isHost() ? openPdfInHost(bytes, a) : openPdfInWindow(bytes, a)));
 }
 
 /**
@@ -156,17 +162,9 @@ function downloadThroughWebView(bytes, name) {
   }, PJ_LINK_LIFE_MS);
 }
 
-async function downloadPdf(a) {
-  if (!a || !a.data) {
-    toast('Pièce jointe corrompue', 'err');
-    return;
-  }
-  try {
-    const bytes = pdfBytes(a);
+function downloadPdf(a) {
+  return withPdfBytes(a, 'Erreur téléchargement', async (bytes) => {
     if (isHost() && (await savePdfThroughHost(bytes, a))) return;
     downloadThroughWebView(bytes, a.name);
-  } catch (err) {
-    console.error('downloadPdf:', err);
-    toast('Erreur téléchargement', 'err');
-  }
+  });
 }
