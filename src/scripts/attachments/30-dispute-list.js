@@ -77,9 +77,9 @@ function renderPjList(litIdx) {
   const listEl = document.getElementById('pj-list');
   const countEl = document.getElementById('pj-count');
   if (!listEl) return;
-  const l = DB.lit[litIdx];
-  if (l) getLitAttachments(litIdx);
-  const entries = l ? pjEntries(l) : [];
+  // Drawing only reads: memory stays equal to what is stored (a refused save has just put it back).
+  const l = Number.isInteger(litIdx) && litIdx >= 0 ? DB.lit[litIdx] : undefined;
+  const entries = l && typeof l === 'object' ? pjEntries(l) : [];
   if (countEl) countEl.textContent = entries.length ? '(' + entries.length + ')' : '';
   listEl.innerHTML = entries.length ? entries.map(pjRowMarkup).join('') : '<div class="pj-empty">Aucune pièce jointe</div>';
 }

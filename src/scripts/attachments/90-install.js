@@ -45,7 +45,8 @@ function onFormZoneFiles(files) {
   }, _tePjTemp);
 }
 
-function attachFrieze(node, ev) {
+/** The node's badge gets a line with the number of its own event's files. */
+function addAttachmentCount(node, ev) {
   const count = ev && Array.isArray(ev.attachments) ? ev.attachments.length : 0;
   const badge = count ? node.querySelector('.tl-h-badge') : null;
   if (badge) badge.insertAdjacentHTML('beforeend', `<div class="tl-h-badge-attach">${pjIcon('clip')} ${count} PJ</div>`);
@@ -93,7 +94,7 @@ function installPjPageLayers() {
   const decorate = tlDecorateNode;
   tlDecorateNode = function (node, ev) {
     decorate.apply(this, arguments);
-    attachFrieze(node, ev);
+    addAttachmentCount(node, ev);
   };
 }
 
