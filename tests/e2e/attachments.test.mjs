@@ -131,23 +131,48 @@ async function clickElement(selector) {
     const r = el.getBoundingClientRect();
     return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)];
   })()`);
-  const win = await findWindow(display);
-  const g = await windowGeometry(display, win);
+  const g = await windowGeometry(display, await mainWindow());
   await x(display, 'xdotool', ['mousemove', String(g.x + cx), String(g.y + cy), 'click', '1']);
+  // Away again, so that no tooltip of the page covers it or is taken for the window.
+  await x(display, 'xdotool', ['mousemove', '0', '0']);
+}
+
+/** The application's window: the largest visible window titled "Tarnivo" (a tooltip may carry the title too). */
+async function mainWindow() {
+  const ids = await waitFor('the window', async () => {
+    const found = await visibleWindows(display);
+    return found.length ? found : null;
+  });
+  const sized = await Promise.all(ids.map(async (id) => ({ id, g: await windowGeometry(display, id) })));
+  return sized.reduce((a, b) => (b.g.width * b.g.height > a.g.width * a.g.height ? b : a)).id;
+}
+
+/**
+ * Clicks a file picker of the page until the web view's file dialog shows (a click that only brings the window
+ * forward opens nothing). Resolves with the dialog's window.
+ */
+async function openFileDialog(selector) {
+  return waitFor('the file dialog', async () => {
+    await clickElement(selector);
+    return findWindow(display, '^Select Files$', 5000).catch(() => null);
+  }, { timeout: 45000, interval: 0 });
 }
 
 /** In the web view's file dialog: types the path into its location field and accepts it. */
-async function chooseInFileDialog(file) {
-  const dialog = await findWindow(display, '^Select Files$', 30000);
+async function chooseInFileDialog(dialog, file) {
   await x(display, 'xdotool', ['windowfocus', '--sync', dialog]);
-  await x(display, 'xdotool', ['key', '--window', dialog, 'ctrl+l']);
-  await x(display, 'xdotool', ['type', '--window', dialog, '--delay', '10', file]);
+  await x(display, 'xdotool', ['key', 'ctrl+l']);
+  await x(display, 'xdotool', ['type', '--delay', '10', file]);
   // The location field completes as it is typed; Return is taken once it has settled.
   await waitFor('the file dialog to close', async () => {
-    await x(display, 'xdotool', ['key', '--window', dialog, 'Return']);
+    await x(display, 'xdotool', ['windowfocus', '--sync', dialog]).catch(() => {});
+    await x(display, 'xdotool', ['key', 'Return']);
     await new Promise((r) => setTimeout(r, 500));
     return (await visibleWindows(display, '^Select Files$')).length === 0;
-  }, { timeout: 20000, interval: 0 });
+  }, { timeout: 20000, interval: 0 }).catch(async (err) => {
+    await screenshot(display, 'attachments-file-dialog-stuck');
+    throw err;
+  });
 }
 
 test('a PDF chosen in the file dialog is attached, shown by the in-page viewer and saved back byte for byte', async () => {
@@ -156,8 +181,7 @@ test('a PDF chosen in the file dialog is attached, shown by the in-page viewer a
   await writeFile(file, bytes);
   await seedOneDispute();
 
-  await clickElement('#pj-dropzone');
-  await chooseInFileDialog(file);
+  await chooseInFileDialog(await openFileDialog('#pj-dropzone'), file);
   await waitFor('the attached file in the list', () => page.evaluate(
     "document.querySelector('#pj-list .lit-attach-name')?.textContent === 'Jugement e2e.pdf'"));
   const stored = await page.evaluate(`(() => {
@@ -171,12 +195,15 @@ test('a PDF chosen in the file dialog is attached, shown by the in-page viewer a
   // "Ouvrir": the host refuses to write and open the file, so the in-page viewer shows it.
   await page.evaluate("document.querySelector('#pj-list .att-open').click(), true");
   await waitFor('the viewer', () => page.evaluate("!!document.querySelector('#pj-viewer-overlay iframe')"));
-  const win = await findWindow(display);
+  const win = await mainWindow();
   const region = await windowGeometry(display, win);
   const shot = await waitFor('the PDF page drawn in the viewer', async () => {
     const taken = await screenshot(display, 'attachments-viewer', region);
     return (await bluePixels(taken)) > 20000 ? taken : null;
-  }, { timeout: 60000, interval: 500 });
+  }, { timeout: 60000, interval: 500 }).catch(async (err) => {
+    await screenshot(display, 'attachments-viewer-not-drawn');
+    throw err;
+  });
   assert.ok(shot);
 
   await x(display, 'xdotool', ['windowfocus', '--sync', win]);
