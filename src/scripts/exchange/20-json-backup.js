@@ -165,6 +165,7 @@ function importJsonText(text, filename) {
   try {
     payload = JSON.parse(text);
   } catch (err) {
+    cancelPendingImport();
     toast('JSON invalide : ' + err.message, 'err');
     return;
   }
