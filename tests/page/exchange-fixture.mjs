@@ -18,6 +18,7 @@ const PROBE = `window.__exchangeProbe = {
   toCSV: (rows, headers) => toCSV(rows, headers),
   standalone: () => standaloneCopyText(),
   prompts: () => ({ json: JSON_PROMPTS, csv: CSV_PROMPTS, xls: XLS_PROMPTS }),
+  ranAt: Date.now(),
 };
 `;
 
@@ -57,8 +58,9 @@ function pageHooks() {
 }
 
 /**
- * Registers the file's before/after hooks. Returns { open(db, options) }, which opens the probed page on
- * profile p1 holding `db` (options: cnt, and openPage's options) once the profile has been activated.
+ * Registers the file's before/after hooks. Returns { open(db, options), browser() }: open opens the probed page
+ * on profile p1 holding `db` (options: cnt, and openPage's options; an initScript runs after the fixture's own)
+ * once the profile has been activated.
  */
 export function useExchangePage() {
   let browser;
@@ -73,10 +75,9 @@ export function useExchangePage() {
   });
   return {
     browser: () => browser,
-    open: async (db = makeDb(), { cnt, storage, ...options } = {}) => {
-      const page = await openPage(browser, {
-        pageDir, storage: storage || profileStorage(db, cnt), initScript: pageHooks, ...options,
-      });
+    open: async (db = makeDb(), { cnt, storage, initScript, ...options } = {}) => {
+      const hooks = initScript ? `(${pageHooks})();\n(${initScript})();` : pageHooks;
+      const page = await openPage(browser, { pageDir, storage: storage || profileStorage(db, cnt), initScript: hooks, ...options });
       await page.waitForFunction(() => document.readyState === 'complete' && window.__exchangeProbe);
       await page.waitForFunction((n) => window.__exchangeProbe.memory().db.lit.length === n, db.lit.length);
       return page;

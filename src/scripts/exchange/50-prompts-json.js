@@ -188,6 +188,14 @@ Voici mon fichier :`,
 • Consultation : {"ref":"CONS-001","obj":"","dem":"","pri":"Normale","tags":[],"date":"AAAA-MM-JJ","stat":"En cours","desc":""}
   pri : Critique | Urgente | Normale — stat : En attente | En cours | Répondu | Clôturé
 
+════ RÈGLES DE MAPPING ════
+• nom (société) → « Raison sociale », « Dénomination », « Société », « Company name »
+• titre (contrat) → « Objet du contrat », « Intitulé », « Titre », « Contract », « Title »
+• partie (contrat) → « Cocontractant », « Fournisseur », « Client », « Counterparty »
+• obj (litige) → « Objet du litige », « Affaire », « Nature », « Matter »
+• risque (litige) → « Montant », « Enjeu », « Amount at stake » ; niv à défaut selon le montant : plus de 100 000 → Critique, de 50 000 à 100 000 → Eleve, de 10 000 à 50 000 → Modere, moins de 10 000 → Faible
+• obj et dem (consultation) → « Question », « Sujet » et « Demandeur », « Service », « Requester »
+
 ════ RÈGLES DE LIAISON ════
 1. Le champ "soc" d'un contrat reçoit la référence SOC- de la société concernée.
 2. Le champ "ctr" d'un litige reçoit la référence CTR- du contrat concerné.
