@@ -37,7 +37,8 @@ test('each panel first shows its company prompt 500, 600 and 700 ms after the sc
     assert.ok(filled[p.box] - ranAt >= p.first, `${p.box} drawn ${filled[p.box] - ranAt} ms after the script`);
     assert.equal(await boxText(page, p.box), all[p.key].soc);
   }
-  assert.ok(filled['ai-prompt-box'] < filled['ai-csv-prompt-box'] && filled['ai-csv-prompt-box'] < filled['ai-xls-prompt-box']);
+  // In order; a busy page may run two of the timers in the same millisecond.
+  assert.ok(filled['ai-prompt-box'] <= filled['ai-csv-prompt-box'] && filled['ai-csv-prompt-box'] <= filled['ai-xls-prompt-box']);
 });
 
 test("a tab chooses its panel's prompt only; copying puts it on the clipboard and shows the mark for 2 s", async () => {
