@@ -27,11 +27,9 @@ function exportJsonBackup() {
   toast('Sauvegarde JSON exportee avec succes');
 }
 
-/** A check failure whose message follows "JSON invalide : " in the toast. */
+/** A check failure; its message follows "JSON invalide : " in the toast. */
 function importCheckError(message) {
-  const err = new Error(message);
-  err.importCheck = true;
-  return err;
+  return new Error(message);
 }
 
 /** The whole number formed by all the digits of a record's reference, 0 when it has none. */
