@@ -6,7 +6,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile, readdir } from 'node:fs/promises';
 import path from 'node:path';
-import { startDisplay, makeHome, launch, waitFor, findWindow, windowGeometry, screenshot, visibleWindows, x, sleep } from './xvfb.mjs';
+import { startDisplay, makeHome, launch, waitFor, findWindow, windowGeometry, screenshot, x, sleep } from './xvfb.mjs';
 import { freePort, inspectorEnv, connectToPage } from './webkit-remote-console.mjs';
 
 const PAGE_URL = 'tarnivo://localhost/index.html';
