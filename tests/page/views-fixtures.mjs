@@ -66,7 +66,7 @@ export function buildViewsTestPage() {
       return `${detail}
 window.__detailCalls = [];
 window.__views = { ${EXPOSED.map((n) => `${n}: (...a) => ${n}(...a)`).join(', ')},
-  calendarMonth: () => [calYear, calMonth], graph: () => ({ nodes: gNodes, edges: gEdges, view: graphView }) };`;
+  db: () => DB, calendarMonth: () => [calYear, calMonth], graph: () => ({ nodes: gNodes, edges: gEdges, view: graphView }) };`;
     },
   });
 }
