@@ -124,13 +124,13 @@ function graphNodeAt(target) {
   return i === undefined ? -1 : i;
 }
 
-/** The pointer's position in the SVG, in px (one graph unit at zoom 1). */
+/** The pointer's position in the SVG's own units (px of the area at zoom 1, before pan and zoom). */
 function graphPointer(e) {
   const svg = document.getElementById('graph-svg');
-  const rect = svg.getBoundingClientRect();
-  const sx = rect.width ? graphView.W / rect.width : 1;
-  const sy = rect.height ? graphView.H / rect.height : 1;
-  return { mx: (e.clientX - rect.left) * sx, my: (e.clientY - rect.top) * sy };
+  const toSvg = svg.getScreenCTM();
+  if (!toSvg) return { mx: 0, my: 0 };
+  const p = new DOMPoint(e.clientX, e.clientY).matrixTransform(toSvg.inverse());
+  return { mx: p.x, my: p.y };
 }
 
 function moveGraphNode(i, x, y) {
