@@ -4,9 +4,10 @@
  * Shared state: none (works on the nodes it is given). Wrapped names: none.
  *
  * Repulsion only acts between two nodes closer than three times the sum of their radii, and every push is applied
- * at once, in pair order (for each i, every j > i ascending). Rather than testing every pair, the nodes sit in a
- * grid of square cells that follows every move; for node i, the later nodes within its reach plus a small margin
- * are found in the cells around it and marked in a bit set, which gives them back in ascending order. The nodes
+ * at once, in pair order (for each i, every j > i ascending). Rather than testing every pair, the nodes sit in
+ * grids of square cells (one grid per node radius) that follow every move; for node i, the later nodes within its
+ * reach plus a small margin are found in the cells around it and marked in a bit set, which gives them back in
+ * ascending order. The nodes
  * after i do not move before their own pair with i, so a node left unmarked cannot come within reach unless i
  * itself travels further than the margin; when it does, the marking is done again from where i stands. The
  * pushes that act are therefore exactly those of the every-pair walk, in the same order and with the same
@@ -47,12 +48,10 @@ function graphLayoutState(nodes, edges, W, H) {
   const ys = new Float64Array(count);
   const rs = new Float64Array(count);
   const at = new Map();
-  let maxR = 0;
   nodes.forEach((node, i) => {
     xs[i] = node.x;
     ys[i] = node.y;
     rs[i] = node.r;
-    maxR = Math.max(maxR, node.r);
     at.set(node.id, i);
   });
   const links = [];
@@ -64,7 +63,7 @@ function graphLayoutState(nodes, edges, W, H) {
     links.push(a, b, length);
   });
   const st = {
-    count, xs, ys, rs, maxR, links: Float64Array.from(links),
+    count, xs, ys, rs, links: Float64Array.from(links),
     marks: new Int32Array((count >> 5) + 1),
   };
   placeInGrid(st, W, H);
@@ -125,29 +124,42 @@ function repelNearNodes(st) {
   }
 }
 
-/** Marks the nodes j >= from within reach plus the margin of node i; returns the last word of marks touched. */
+/**
+ * Marks the nodes j >= from within reach plus the margin of node i; returns the last word of marks touched.
+ * Each grid (one per node radius) is searched over the rows within the distance that radius calls for, and in
+ * each row over the columns that the circle of that distance crosses.
+ */
 function markLaterNodesNear(st, i, from) {
   const { xs, ys, rs, marks, cells } = st;
+  const { cols, rows, minX, minY, next } = cells;
   const xi = xs[i];
   const yi = ys[i];
   const ri = rs[i];
-  const around = GRAPH_REACH_FACTOR * (ri + st.maxR) + GRAPH_NEAR_MARGIN;
-  const c0 = cellColumn(cells, xi - around);
-  const c1 = cellColumn(cells, xi + around);
-  const r0 = cellRow(cells, yi - around);
-  const r1 = cellRow(cells, yi + around);
   let lastWord = -1;
-  for (let r = r0; r <= r1; r++) {
-    for (let c = c0; c <= c1; c++) {
-      for (let j = cells.head[r * cells.cols + c]; j >= 0; j = cells.next[j]) {
-        if (j < from) continue;
-        const dx = xs[j] - xi;
-        const dy = ys[j] - yi;
-        const reach = GRAPH_REACH_FACTOR * (ri + rs[j]) + GRAPH_NEAR_MARGIN;
-        if (dx * dx + dy * dy >= reach * reach) continue;
-        const w = j >> 5;
-        marks[w] |= 1 << (j & 31);
-        if (w > lastWord) lastWord = w;
+  for (let g = 0; g < cells.radii.length; g++) {
+    const head = cells.heads[g];
+    const around = GRAPH_REACH_FACTOR * (ri + cells.radii[g]) + GRAPH_NEAR_MARGIN;
+    const r0 = cellRow(cells, yi - around);
+    const r1 = cellRow(cells, yi + around);
+    for (let r = r0; r <= r1; r++) {
+      // Distance from i to the row's band (edge rows also hold the nodes beyond the grid).
+      const top = r === 0 ? -Infinity : minY + r * GRAPH_CELL;
+      const bottom = r === rows - 1 ? Infinity : minY + (r + 1) * GRAPH_CELL;
+      const gap = yi < top ? top - yi : yi > bottom ? yi - bottom : 0;
+      if (gap >= around) continue;
+      const half = Math.sqrt(around * around - gap * gap);
+      const c1 = cellColumn(cells, xi + half);
+      for (let c = cellColumn(cells, xi - half); c <= c1; c++) {
+        // Each cell lists its nodes in descending order, so the walk stops at the first node before `from`.
+        for (let j = head[r * cols + c]; j >= from; j = next[j]) {
+          const dx = xs[j] - xi;
+          const dy = ys[j] - yi;
+          const reach = GRAPH_REACH_FACTOR * (ri + rs[j]) + GRAPH_NEAR_MARGIN;
+          if (dx * dx + dy * dy >= reach * reach) continue;
+          const w = j >> 5;
+          marks[w] |= 1 << (j & 31);
+          if (w > lastWord) lastWord = w;
+        }
       }
     }
   }
@@ -155,11 +167,12 @@ function markLaterNodesNear(st, i, from) {
 }
 
 /**
- * The grid: cells of GRAPH_CELL px over the area and the nodes' starting points, each cell a doubly linked list
- * of its nodes. A node outside the grid counts in the nearest edge cell, which keeps every search complete.
+ * The grids: one per node radius, with cells of GRAPH_CELL px over the area and the nodes' starting points, each
+ * cell a doubly linked list of its nodes in descending order. A node outside the grid counts in the nearest edge
+ * cell, which keeps every search complete.
  */
 function placeInGrid(st, W, H) {
-  const { count, xs, ys } = st;
+  const { count, xs, ys, rs } = st;
   let minX = 0;
   let minY = 0;
   let maxX = W;
@@ -172,8 +185,10 @@ function placeInGrid(st, W, H) {
   }
   const cols = Math.min(GRAPH_MAX_CELLS_PER_SIDE, Math.floor((maxX - minX) / GRAPH_CELL) + 1);
   const rows = Math.min(GRAPH_MAX_CELLS_PER_SIDE, Math.floor((maxY - minY) / GRAPH_CELL) + 1);
+  const radii = [...new Set(rs)].sort((a, b) => a - b);
+  const gridOf = Int32Array.from(rs, (r) => radii.indexOf(r));
   st.cells = {
-    minX, minY, cols, rows, head: new Int32Array(cols * rows).fill(-1),
+    minX, minY, cols, rows, radii, gridOf, heads: radii.map(() => new Int32Array(cols * rows).fill(-1)),
     next: new Int32Array(count).fill(-1), prev: new Int32Array(count).fill(-1), of: new Int32Array(count).fill(-1),
   };
   for (let n = 0; n < count; n++) moveInGrid(st, n);
@@ -189,22 +204,30 @@ function cellRow(cells, y) {
   return r < 0 ? 0 : r >= cells.rows ? cells.rows - 1 : r;
 }
 
-/** Files node n in the cell of its present position (nothing to do when it has not left its cell). */
+/** Files node n in the cell of its present position, in its place in descending order (nothing when unmoved). */
 function moveInGrid(st, n) {
   const cells = st.cells;
   const cell = cellRow(cells, st.ys[n]) * cells.cols + cellColumn(cells, st.xs[n]);
   const old = cells.of[n];
   if (cell === old) return;
-  const { head, next, prev } = cells;
+  const { next, prev } = cells;
+  const head = cells.heads[cells.gridOf[n]];
   if (old >= 0) {
     if (prev[n] >= 0) next[prev[n]] = next[n];
     else head[old] = next[n];
     if (next[n] >= 0) prev[next[n]] = prev[n];
   }
-  prev[n] = -1;
-  next[n] = head[cell];
-  if (head[cell] >= 0) prev[head[cell]] = n;
-  head[cell] = n;
+  let before = -1;
+  let after = head[cell];
+  while (after > n) {
+    before = after;
+    after = next[after];
+  }
+  prev[n] = before;
+  next[n] = after;
+  if (before >= 0) next[before] = n;
+  else head[cell] = n;
+  if (after >= 0) prev[after] = n;
   cells.of[n] = cell;
 }
 
