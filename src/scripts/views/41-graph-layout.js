@@ -24,7 +24,7 @@ const GRAPH_BOUNDS_MARGIN = 10;
 // How far node i may travel during its own walk before its neighbours are marked again (px); the marking is
 // redone a hair sooner, so rounding can never let a pair slip by.
 const GRAPH_NEAR_MARGIN = 8;
-const GRAPH_CELL = 32;
+const GRAPH_CELL = 64;
 const GRAPH_MAX_CELLS_PER_SIDE = 4096;
 
 /** Runs the 80 passes on the nodes' x and y (W × H area); links whose end is missing are skipped. */
