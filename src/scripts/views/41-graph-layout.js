@@ -7,11 +7,10 @@
  * at once, in pair order (for each i, every j > i ascending). Rather than testing every pair, the nodes sit in
  * grids of square cells (one grid per node radius) that follow every move; for node i, the later nodes within its
  * reach plus a small margin are found in the cells around it and marked in a bit set, which gives them back in
- * ascending order. The nodes
- * after i do not move before their own pair with i, so a node left unmarked cannot come within reach unless i
- * itself travels further than the margin; when it does, the marking is done again from where i stands. The
- * pushes that act are therefore exactly those of the every-pair walk, in the same order and with the same
- * arithmetic: the positions are the same to the last bit.
+ * ascending order. The nodes after i do not move before their own pair with i, so a node left unmarked cannot
+ * come within reach unless i itself travels further than the margin; when it does, the marking is done again from
+ * where i stands. The pushes that act are therefore exactly those of the every-pair walk, in the same order and
+ * with the same arithmetic: the positions are the same to the last bit.
  */
 
 const GRAPH_LAYOUT_PASSES = 80;
@@ -23,7 +22,7 @@ const GRAPH_COMPANY_LINK_LENGTH = 100;
 const GRAPH_BOUNDS_MARGIN = 10;
 // How far node i may travel during its own walk before its neighbours are marked again (px); the marking is
 // redone a hair sooner, so rounding can never let a pair slip by.
-const GRAPH_NEAR_MARGIN = 8;
+const GRAPH_NEAR_MARGIN = 24;
 const GRAPH_CELL = 64;
 const GRAPH_MAX_CELLS_PER_SIDE = 4096;
 
