@@ -71,7 +71,13 @@ export async function startDisplay({ width = 1920, height = 1080, windowManager 
       env: { ...process.env, DISPLAY: display.name }, stdio: 'ignore',
     });
     display.processes.push(openbox);
-    await waitFor('the window manager', () => x(display, 'wmctrl', ['-m']));
+    try {
+      await waitFor('the window manager', () => x(display, 'wmctrl', ['-m']), { timeout: 60000 });
+    } catch (err) {
+      // Nothing else would stop them: the caller never gets the display.
+      await display.stop();
+      throw err;
+    }
   }
   return display;
 }
