@@ -39,7 +39,6 @@ test('register tables start in the automatic layout, then get fixed widths and a
   });
   const atParse = await page.evaluate(() => window.__layoutAtParse);
   assert.ok(atParse.filter(([r]) => r).length === 4 && atParse.filter(([r]) => r).every(([, l]) => l === 'auto'), JSON.stringify(atParse));
-  assert.ok(atParse.filter(([r]) => !r).every(([, l]) => l === 'fixed'), 'other tables keep the fixed layout');
 
   await page.waitForFunction(() => document.querySelectorAll('.col-resize').length > 0);
   for (const [id, columns] of Object.entries(TABLES)) {

@@ -158,16 +158,21 @@ test('a click on a pending task opens the detail window of its dispute, found by
   const page = await openFigures(browser, pageDir, { db: twelveTasks(), zone: ZONES[0] });
   // Redraws must not stack handlers on the items.
   await page.evaluate(() => { window.__fig.renderDash(); window.__fig.renderDash(); });
-  await page.locator('#dash-pending-checks .pcheck-item').nth(9).click();
+  // Each click may open the real detail window over the dashboard: it is closed before the next click.
+  const clickTask = async (n) => {
+    await page.locator('#dash-pending-checks .pcheck-item').nth(n).click();
+    await page.evaluate(() => document.querySelectorAll('.detail-modal-bg').forEach((w) => w.remove()));
+  };
+  await clickTask(9);
   assert.deepEqual(await page.evaluate(() => window.__detailCalls), [['lit', 2]]);
   // The register list was re-sorted since the drawing: the click still opens the dispute it shows.
   await page.evaluate(() => window.__fig.db().lit.reverse());
-  await page.locator('#dash-pending-checks .pcheck-item').nth(9).click();
-  await page.locator('#dash-pending-checks .pcheck-item').nth(0).click();
+  await clickTask(9);
+  await clickTask(0);
   assert.deepEqual(await page.evaluate(() => window.__detailCalls), [['lit', 2], ['lit', 0], ['lit', 2]]);
   // A dispute deleted since the drawing opens nothing.
   await page.evaluate(() => window.__fig.db().lit.splice(0, 1));
-  await page.locator('#dash-pending-checks .pcheck-item').nth(9).click();
+  await clickTask(9);
   assert.equal(await page.evaluate(() => window.__detailCalls.length), 3);
   assert.deepEqual(page.errors, []);
   await page.context().close();

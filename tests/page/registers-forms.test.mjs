@@ -3,7 +3,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchBrowser } from './harness.mjs';
-import { makeDb, openRegisters, showPage, stored } from './registers-fixtures.mjs';
+import { DATA_KEY, makeDb, openRegisters, showPage, stored } from './registers-fixtures.mjs';
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -265,8 +265,15 @@ test('a save refused by the store leaves the form open with what was typed, spen
   await page.click('#btn-lit-save');
   assert.equal(await isOpen(page, '#m-lit'), false);
   let saved = await stored(page);
-  assert.deepEqual(saved.db.lit.map((l) => l.ref), ['LIT-0002', 'LIT-0003', 'LIT-0001', 'LIT-0005']);
+  // The confirmation is filed in the journal, whose save comes after the list's redraw: storage follows the sort.
+  assert.deepEqual(saved.db.lit.map((l) => l.ref), ['LIT-0005', 'LIT-0002', 'LIT-0003', 'LIT-0001']);
   assert.equal(saved.cnt.l, 6);
+  // Storage is put back to the order of the save itself, so that it holds LIT-0005 last while the list shows it first.
+  await page.evaluate((key) => {
+    const data = JSON.parse(localStorage.getItem(key));
+    data.lit = ['LIT-0002', 'LIT-0003', 'LIT-0001', 'LIT-0005'].map((ref) => data.lit.find((l) => l.ref === ref));
+    localStorage.setItem(key, JSON.stringify(data));
+  }, DATA_KEY);
 
   // The list now shows LIT-0005 first (risk 0) while storage holds it last: a refused edit must not lose track.
   assert.deepEqual(await refs(), ['LIT-0005', 'LIT-0002', 'LIT-0003', 'LIT-0001']);

@@ -21,4 +21,6 @@ bool is_openable_address(std::string_view address) {
   return false;
 }
 
+bool is_assistant_app_address(std::string_view address) { return address == "ms-copilot:"; }
+
 }  // namespace tarnivo::app

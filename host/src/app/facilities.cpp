@@ -49,7 +49,8 @@ Facility opener_facility(OpenAddress open_address) {
     auto url = url_argument(args);
     if (auto* failure = std::get_if<Answer>(&url)) return std::move(*failure);
     const auto& address = std::get<std::string>(url);
-    if (!context.extensions.opener_opens_addresses || !is_openable_address(address)) {
+    const bool allowed = is_openable_address(address) || is_assistant_app_address(address);
+    if (!context.extensions.opener_opens_addresses || !allowed) {
       return refusal("not allowed to open " + address + ": only web, mail and telephone addresses are opened");
     }
     if (auto failure = open_address(address)) return refusal("cannot open " + address + ": " + *failure);

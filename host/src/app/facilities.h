@@ -18,8 +18,8 @@ Facility file_access_facility();
 /// Hands an address to the desktop's default handler; returns the failure's text, or nothing.
 using OpenAddress = std::function<std::optional<std::string>(const std::string& address)>;
 
-/// The opener: `opener:open_url` opens web, mail and telephone addresses through `open_address`; opening
-/// paths is known by name only.
+/// The opener: `opener:open_url` opens web, mail and telephone addresses, and the Copilot application's own
+/// address, through `open_address`; opening paths is known by name only.
 Facility opener_facility(OpenAddress open_address);
 
 /// The core queries that answer from the package information (application name, version, identifier, the

@@ -12,7 +12,8 @@
 //     window:title      -> "Tarnivo"
 //   granted (the opener facility):
 //     opener:open_url   {url: text} -> null; opens a web, mail or telephone address with the desktop's
-//                       default handler (address_rule.h); any other address is refused
+//                       default handler (address_rule.h), and the Copilot application's own address
+//                       "ms-copilot:" exactly; any other address is refused
 //   granted (the sealing facility, sealing_facility.h; the user's seal key stays in the host):
 //     keys:seal         {text: text} -> the text sealed with the user's seal key (printable)
 //     keys:open         {sealed: text} -> the text it was sealed from; refused when it cannot be opened

@@ -10,6 +10,7 @@
 #include "app/asset_server.h"
 #include "app/facilities.h"
 #include "app/uri_parts.h"
+#include "downloads.h"
 #include "host_internals_script.h"
 
 namespace tarnivo::platform {
@@ -34,6 +35,7 @@ struct RunState {
   app::AppContext context;
   app::CallRouter router;  // answers from `context`, declared before it
   WebKitWebView* view = nullptr;
+  DownloadsInProgress downloads;
   std::optional<std::string> failure;
 };
 
@@ -178,6 +180,7 @@ void web_process_ended(WebKitWebView*, WebKitWebProcessTerminationReason reason,
 WebKitWebView* make_web_view(RunState& state) {
   WebKitWebContext* web_context = webkit_web_context_get_default();
   register_app_scheme(web_context, state);
+  save_downloads_in_download_folder(web_context, state.downloads);
   auto content = page_contract(state);
   auto* view = WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager", content.get(), nullptr));

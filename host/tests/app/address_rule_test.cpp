@@ -41,4 +41,23 @@ TEST(address_rule, opens_web_mail_and_telephone_addresses_only) {
   }
 }
 
+TEST(address_rule, the_assistant_application_address_is_its_scheme_alone) {
+  const Case cases[] = {
+      {"ms-copilot:", true},
+      {"ms-copilot:prompt", false},
+      {"ms-copilot://x", false},
+      {"MS-COPILOT:", false},
+      {" ms-copilot:", false},
+      {"ms-copilot", false},
+      {"https://copilot.microsoft.com/", false},
+      {"", false},
+  };
+  for (const auto& [address, openable] : cases) {
+    SCOPED_TRACE(address);
+    EXPECT_EQ(tarnivo::app::is_assistant_app_address(address), openable);
+  }
+  // The web rule does not take it: only the opener command asks for both.
+  EXPECT_FALSE(tarnivo::app::is_openable_address("ms-copilot:"));
+}
+
 }  // namespace

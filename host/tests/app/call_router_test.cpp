@@ -96,6 +96,9 @@ TEST_F(Router, opener_opens_only_addresses_that_pass_the_rule) {
       {"opener:open_url", R"({"url":"https://www.legifrance.gouv.fr/x"})", true, "null"},
       {"opener:open_url", R"({"url":"mailto:avocat@example.fr"})", true, "null"},
       {"opener:open_url", R"({"url":"tel:0123456789"})", true, "null"},
+      {"opener:open_url", R"({"url":"ms-copilot:"})", true, "null"},
+      {"opener:open_url", R"({"url":"ms-copilot:prompt?text=x"})", false,
+       "not allowed to open ms-copilot:prompt?text=x: only web, mail and telephone addresses are opened"},
       {"opener:open_url", R"({"url":"file:///etc/passwd"})", false,
        "not allowed to open file:///etc/passwd: only web, mail and telephone addresses are opened"},
       {"opener:open_url", R"({"url":"https://"})", false,
@@ -115,7 +118,7 @@ TEST_F(Router, opener_opens_only_addresses_that_pass_the_rule) {
     EXPECT_EQ(answer.value, value);
   }
   const std::vector<std::string> launched = {"https://www.legifrance.gouv.fr/x", "mailto:avocat@example.fr",
-                                             "tel:0123456789", "https://fail.example"};
+                                             "tel:0123456789", "ms-copilot:", "https://fail.example"};
   EXPECT_EQ(opened_, launched);
 
   const auto bytes = call("opener:open_url", BytesArgs{{1, 2, 3}});

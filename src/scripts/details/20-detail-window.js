@@ -109,7 +109,7 @@ function prescriptionDetail(l) {
       title,
       rows: [
         ['Objet', esc(l.obj)],
-        ['Type de prescription', esc(computed.type) + (l.type_presc ? ' (manuel)' : ' (auto)')],
+        ['Type de prescription', esc(computed.type) + (hasForcedPrescType(l) ? ' (manuel)' : ' (auto)')],
         ['Règle applicable', esc(computed.rule.l)],
         ['Date de découverte', l.date_dec ? esc(fmtDate(l.date_dec)) : 'Non renseignée'],
         ['Date d\'ouverture', l.date ? esc(fmtDate(l.date)) : 'Non renseignée'],

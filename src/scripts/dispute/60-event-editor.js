@@ -118,6 +118,4 @@ document.getElementById('evm-delete').addEventListener('click', () => deleteEdit
 document.getElementById('ev-modal-overlay').addEventListener('click', (e) => {
   if (e.target === e.currentTarget) closeEvModal();
 });
-document.addEventListener('keydown', (e) => {
-  if (e.key === 'Escape' && evModalIsOpen()) closeEvModal();
-});
+// Escape closes the editor through the keyboard shortcuts, the one handler of that key.

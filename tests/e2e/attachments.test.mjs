@@ -1,0 +1,220 @@
+// PDF attachments and downloads in the real window: a download that the page starts lands in the throwaway
+// home's download folder without overwriting; a PDF attached through the web view's own file dialog is shown
+// by the in-page viewer and saved back byte for byte.
+// Scripts run in the page through WebKitGTK's own remote inspector (see webkit-remote-console.mjs).
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import { readFile, readdir, writeFile } from 'node:fs/promises';
+import path from 'node:path';
+import { promisify } from 'node:util';
+import { startDisplay, makeHome, launch, waitFor, findWindow, windowGeometry, screenshot, visibleWindows, x } from './xvfb.mjs';
+import { freePort, inspectorEnv, connectToPage } from './webkit-remote-console.mjs';
+
+const PAGE_URL = 'tarnivo://localhost/index.html';
+
+let display;
+let home;
+let app;
+let page;
+
+before(async () => {
+  display = await startDisplay();
+  home = await makeHome();
+  const port = await freePort();
+  const plainEnv = home.env.bind(home);
+  const inspected = { ...home, env: (d) => ({ ...plainEnv(d), ...inspectorEnv(port) }) };
+  app = launch({ display, home: inspected });
+  page = await connectToPage(port, PAGE_URL);
+});
+after(async () => {
+  page?.close();
+  await app?.stop();
+  await display?.stop();
+  await home?.remove();
+});
+
+const downloads = () => path.join(home.dir, 'Downloads');
+
+/** Waits until the download folder holds exactly `names`, every file complete (`size` bytes); their contents. */
+function waitForFiles(names, size) {
+  return waitFor(`the files ${names.join(', ')} in the download folder`, async () => {
+    const found = (await readdir(downloads())).sort();
+    if (JSON.stringify(found) !== JSON.stringify([...names].sort())) return null;
+    const contents = await Promise.all(found.map((n) => readFile(path.join(downloads(), n))));
+    return contents.every((c) => c.length === size) ? contents : null;
+  });
+}
+
+/** Script: clicks a link with a download name to an object address of `text`. */
+const downloadScript = (name, text) => `(() => {
+  const url = URL.createObjectURL(new Blob([${JSON.stringify(text)}], { type: 'application/pdf' }));
+  const a = document.createElement('a');
+  a.href = url;
+  a.download = ${JSON.stringify(name)};
+  document.body.appendChild(a);
+  a.click();
+  a.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 3000);
+  return true;
+})()`;
+
+test('a download the page starts is saved in the home download folder, never over a file', async () => {
+  // The throwaway home has no download folder yet: the host creates it.
+  await page.evaluate(downloadScript('Décision.pdf', '%PDF-1 first'));
+  let files = await waitForFiles(['Décision.pdf'], 12);
+  assert.equal(files[0].toString(), '%PDF-1 first');
+
+  // A second file of the same name, and one whose name climbs out of the folder, started together.
+  await page.evaluate(downloadScript('Décision.pdf', '%PDF-1 secnd'));
+  await page.evaluate(downloadScript('../Décision.pdf', '%PDF-1 third'));
+  files = await waitForFiles(['Décision.pdf', 'Décision (1).pdf', 'Décision (2).pdf'], 12);
+  assert.equal(await readFile(path.join(downloads(), 'Décision.pdf'), 'utf8'), '%PDF-1 first');
+  assert.deepEqual(files.map(String).sort(), ['%PDF-1 first', '%PDF-1 secnd', '%PDF-1 third']);
+  assert.deepEqual((await readdir(home.dir)).filter((n) => n.endsWith('.pdf')), []);
+});
+
+/** A one-page PDF: a title line and a large blue square, easy to find on a screenshot. */
+function samplePdf(title) {
+  const content = `BT /F1 32 Tf 72 740 Td (${title}) Tj ET\n0 0 1 rg 72 300 400 400 re f\n`;
+  const objects = [
+    '<</Type/Catalog/Pages 2 0 R>>',
+    '<</Type/Pages/Kids[3 0 R]/Count 1>>',
+    '<</Type/Page/Parent 2 0 R/MediaBox[0 0 595 842]/Resources<</Font<</F1 5 0 R>>>>/Contents 4 0 R>>',
+    `<</Length ${content.length}>>stream\n${content}endstream`,
+    '<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>',
+  ];
+  let text = '%PDF-1.4\n';
+  const offsets = objects.map((body, i) => {
+    const at = text.length;
+    text += `${i + 1} 0 obj\n${body}\nendobj\n`;
+    return at;
+  });
+  const xref = text.length;
+  text += `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n`
+    + offsets.map((o) => `${String(o).padStart(10, '0')} 00000 n \n`).join('')
+    + `trailer<</Size ${objects.length + 1}/Root 1 0 R>>\nstartxref\n${xref}\n%%EOF\n`;
+  return Buffer.from(text, 'latin1');
+}
+
+/** The number of pixels of a screenshot that are plainly blue. */
+async function bluePixels(file) {
+  const { stdout } = await promisify(execFile)('convert', [file, '-format', '%c', 'histogram:info:-'], { maxBuffer: 64 << 20 });
+  let count = 0;
+  for (const line of stdout.split('\n')) {
+    const m = /^\s*(\d+):\s*\(\s*(\d+),\s*(\d+),\s*(\d+)/.exec(line);
+    if (m && Number(m[2]) < 40 && Number(m[3]) < 40 && Number(m[4]) > 215) count += Number(m[1]);
+  }
+  return count;
+}
+
+/** Puts one dispute into the active profile's stored data and reloads the page on it. */
+async function seedOneDispute() {
+  const profile = await waitFor('the first profile', () => page.evaluate('localStorage.getItem("qv-last-pf")'));
+  const db = { soc: [], ctr: [], cons: [], lit: [{ ref: 'LIT-0001', obj: 'Bail commercial', adv: 'SCI Les Tilleuls',
+    stat: 'Actif', niv: 'Modere', tags: [], events: [] }] };
+  // The reload comes after this call has had its answer; the marker tells the old page from the new one.
+  await page.evaluate(`(localStorage.setItem(${JSON.stringify(`qvp-${profile}-data`)}, ${JSON.stringify(JSON.stringify(db))}),
+    window.__beforeReload = true, setTimeout(() => location.reload(), 500), true)`);
+  await waitFor('the dispute after the reload', () => page.evaluate(`(() => {
+    if (window.__beforeReload || !document.getElementById('pj-dropzone')) return false;
+    window._openTimeline(0);
+    return document.getElementById('tl-title').textContent.includes('LIT-0001');
+  })()`));
+}
+
+/** Clicks the middle of a page element with the pointer, as a user would (the page is scrolled to show it). */
+async function clickElement(selector) {
+  const [cx, cy] = await page.evaluate(`(() => {
+    const el = document.querySelector(${JSON.stringify(selector)});
+    el.scrollIntoView({ block: 'center' });
+    const r = el.getBoundingClientRect();
+    return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)];
+  })()`);
+  const g = await windowGeometry(display, await mainWindow());
+  await x(display, 'xdotool', ['mousemove', String(g.x + cx), String(g.y + cy), 'click', '1']);
+  // Away again, so that no tooltip of the page covers it or is taken for the window.
+  await x(display, 'xdotool', ['mousemove', '0', '0']);
+}
+
+/** The application's window: the largest visible window titled "Tarnivo" (a tooltip may carry the title too). */
+async function mainWindow() {
+  const ids = await waitFor('the window', async () => {
+    const found = await visibleWindows(display);
+    return found.length ? found : null;
+  });
+  const sized = await Promise.all(ids.map(async (id) => ({ id, g: await windowGeometry(display, id) })));
+  return sized.reduce((a, b) => (b.g.width * b.g.height > a.g.width * a.g.height ? b : a)).id;
+}
+
+/**
+ * Clicks a file picker of the page until the web view's file dialog shows (a click that only brings the window
+ * forward opens nothing). Resolves with the dialog's window.
+ */
+async function openFileDialog(selector) {
+  return waitFor('the file dialog', async () => {
+    await clickElement(selector);
+    return findWindow(display, '^Select Files$', 5000).catch(() => null);
+  }, { timeout: 45000, interval: 0 });
+}
+
+/** In the web view's file dialog: types the path into its location field and accepts it. */
+async function chooseInFileDialog(dialog, file) {
+  await x(display, 'xdotool', ['windowfocus', '--sync', dialog]);
+  await x(display, 'xdotool', ['key', 'ctrl+l']);
+  await x(display, 'xdotool', ['type', '--delay', '10', file]);
+  // The location field completes as it is typed; Return is taken once it has settled.
+  await waitFor('the file dialog to close', async () => {
+    await x(display, 'xdotool', ['windowfocus', '--sync', dialog]).catch(() => {});
+    await x(display, 'xdotool', ['key', 'Return']);
+    await new Promise((r) => setTimeout(r, 500));
+    return (await visibleWindows(display, '^Select Files$')).length === 0;
+  }, { timeout: 20000, interval: 0 }).catch(async (err) => {
+    await screenshot(display, 'attachments-file-dialog-stuck');
+    throw err;
+  });
+}
+
+test('a PDF chosen in the file dialog is attached, shown by the in-page viewer and saved back byte for byte', async () => {
+  const file = path.join(home.dir, 'Jugement e2e.pdf');
+  const bytes = samplePdf('Jugement du tribunal - Tarnivo');
+  await writeFile(file, bytes);
+  await seedOneDispute();
+
+  await chooseInFileDialog(await openFileDialog('#pj-dropzone'), file);
+  await waitFor('the attached file in the list', () => page.evaluate(
+    "document.querySelector('#pj-list .lit-attach-name')?.textContent === 'Jugement e2e.pdf'"));
+  const stored = await page.evaluate(`(() => {
+    const key = 'qvp-' + localStorage.getItem('qv-last-pf') + '-data';
+    const a = JSON.parse(localStorage.getItem(key)).lit[0].attachments[0];
+    return { name: a.name, size: a.size, data: a.data };
+  })()`);
+  assert.equal(stored.size, bytes.length);
+  assert.deepEqual(Buffer.from(stored.data.slice(stored.data.indexOf(',') + 1), 'base64'), bytes);
+
+  // "Ouvrir": the host refuses to write and open the file, so the in-page viewer shows it.
+  await page.evaluate("document.querySelector('#pj-list .att-open').click(), true");
+  await waitFor('the viewer', () => page.evaluate("!!document.querySelector('#pj-viewer-overlay iframe')"));
+  const win = await mainWindow();
+  const region = await windowGeometry(display, win);
+  const shot = await waitFor('the PDF page drawn in the viewer', async () => {
+    const taken = await screenshot(display, 'attachments-viewer', region);
+    return (await bluePixels(taken)) > 20000 ? taken : null;
+  }, { timeout: 60000, interval: 500 }).catch(async (err) => {
+    await screenshot(display, 'attachments-viewer-not-drawn');
+    throw err;
+  });
+  assert.ok(shot);
+
+  await x(display, 'xdotool', ['windowfocus', '--sync', win]);
+  await x(display, 'xdotool', ['key', '--window', win, 'Escape']);
+  await waitFor('the viewer to close on Escape', () => page.evaluate("!document.getElementById('pj-viewer-overlay')"));
+
+  // "DL": the host refuses the save dialog, so the web view downloads it into the download folder.
+  await page.evaluate("document.querySelector('#pj-list .att-dl').click(), true");
+  const saved = await waitFor('the copy in the download folder', async () => {
+    const copy = await readFile(path.join(downloads(), 'Jugement e2e.pdf')).catch(() => null);
+    return copy && copy.length === bytes.length ? copy : null;
+  });
+  assert.deepEqual(saved, bytes);
+});

@@ -1,0 +1,160 @@
+// The JSON backup in the real window: the backup that the data page writes lands in the throwaway home's
+// download folder; after a change, importing it back through the web view's own file dialog (its path typed
+// into the dialog) restores the earlier data, and the host's mirror file follows.
+// Scripts run in the page through WebKitGTK's own remote inspector (see webkit-remote-console.mjs).
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFile, readdir } from 'node:fs/promises';
+import path from 'node:path';
+import { startDisplay, makeHome, launch, waitFor, findWindow, windowGeometry, screenshot, x, sleep } from './xvfb.mjs';
+import { freePort, inspectorEnv, connectToPage } from './webkit-remote-console.mjs';
+
+const PAGE_URL = 'tarnivo://localhost/index.html';
+
+let display;
+let home;
+let app;
+let page;
+
+before(async () => {
+  display = await startDisplay();
+  home = await makeHome();
+  const port = await freePort();
+  const plainEnv = home.env.bind(home);
+  const inspected = { ...home, env: (d) => ({ ...plainEnv(d), ...inspectorEnv(port) }) };
+  app = launch({ display, home: inspected });
+  page = await connectToPage(port, PAGE_URL);
+});
+after(async () => {
+  page?.close();
+  await app?.stop();
+  await display?.stop();
+  await home?.remove();
+});
+
+const EARLIER = {
+  soc: [{ ref: 'SOC-1', nom: 'SAS CORMADEC', forme: 'SAS', siren: '', pays: 'France', tags: [], stat: 'Active', notes: '' }],
+  ctr: [],
+  lit: [{ ref: 'LIT-0001', obj: 'Bail commercial — « Lorvic »', adv: 'SCI Les Tilleuls', stat: 'Actif', niv: 'Modere', tags: ['bail'], events: [] }],
+  cons: [],
+};
+const LATER = { ...EARLIER, lit: [...EARLIER.lit, { ref: 'LIT-0002', obj: 'Ajouté après la sauvegarde', stat: 'Actif', tags: [], events: [] }] };
+
+const downloads = () => path.join(home.dir, 'Downloads');
+const mirrorFile = (profile) => path.join(home.dir, '.local/share/com.tarnivo.app/profiles', profile, 'database.json');
+
+/** Stores a database under the active profile's key and reloads the page on it; returns the profile id. */
+async function storeAndReload(db) {
+  const profile = await waitFor('the first profile', () => page.evaluate('localStorage.getItem("qv-last-pf")'));
+  // The reload comes after this call has had its answer; the marker tells the old page from the new one.
+  await page.evaluate(`(localStorage.setItem(${JSON.stringify(`qvp-${profile}-data`)}, ${JSON.stringify(JSON.stringify(db))}),
+    window.__beforeReload = true, setTimeout(() => location.reload(), 500), true)`);
+  await waitFor('the page after the reload', () => page.evaluate(
+    "!window.__beforeReload && document.readyState === 'complete' && !!document.getElementById('json-dropzone')"));
+  return profile;
+}
+
+/** The active profile's stored database. */
+const storedDb = (profile) => page.evaluate(`JSON.parse(localStorage.getItem(${JSON.stringify(`qvp-${profile}-data`)}))`);
+
+/**
+ * Clicks the middle of a page element with the pointer, as a user would, until the page shows the click's
+ * effect (`done`, a script): the first click after the file dialog closed can go to the window manager.
+ */
+async function clickUntil(selector, done, what) {
+  await waitFor(what, async () => {
+    await clickElement(selector);
+    await sleep(1000);
+    return page.evaluate(done);
+  }, { interval: 0 });
+}
+
+/** Clicks the middle of a page element with the pointer (the page is scrolled at once to show it). */
+async function clickElement(selector) {
+  const [cx, cy] = await page.evaluate(`(() => {
+    const el = document.querySelector(${JSON.stringify(selector)});
+    el.scrollIntoView({ block: 'center', behavior: 'instant' });
+    const r = el.getBoundingClientRect();
+    return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)];
+  })()`);
+  const win = await findWindow(display);
+  const g = await windowGeometry(display, win);
+  await x(display, 'xdotool', ['mousemove', String(g.x + cx), String(g.y + cy), 'click', '1']);
+}
+
+/**
+ * In the web view's file dialog: types the path into its location field and accepts it, until the page shows
+ * that it has the file (`done`, a script). The dialog's window is not always unmapped once it has answered, so
+ * the page, not the window list, tells when the choice was taken.
+ */
+async function chooseInFileDialog(file, done) {
+  const dialog = await findWindow(display, '^Select Files?$', 60000);
+  await x(display, 'xdotool', ['windowfocus', '--sync', dialog]);
+  await x(display, 'xdotool', ['key', '--window', dialog, 'ctrl+l']);
+  await x(display, 'xdotool', ['type', '--window', dialog, '--delay', '10', file]);
+  // The location field completes as it is typed; Return is taken once it has settled.
+  await screenshot(display, 'exchange-file-dialog');
+  await waitFor('the file chosen in the dialog', async () => {
+    if (await page.evaluate(done)) return true;
+    await x(display, 'xdotool', ['key', '--window', dialog, 'Return']).catch(() => {});
+    await sleep(500);
+    return false;
+  }, { timeout: 20000, interval: 0 }).catch(async (err) => {
+    await screenshot(display, 'exchange-file-dialog-failed');
+    throw err;
+  });
+}
+
+test('a JSON backup lands in the download folder and, imported back through the file dialog, restores the data', async () => {
+  const profile = await storeAndReload(EARLIER);
+  await page.evaluate("document.querySelector('.nav-item[data-page=\"donnees\"]').click(), true");
+  await waitFor('the data page', () => page.evaluate("document.getElementById('page-donnees').classList.contains('active')"));
+
+  // The backup: its name carries the UTC day of the export.
+  const day = new Date().toISOString().slice(0, 10);
+  await page.evaluate("document.getElementById('btn-export-json').click(), true");
+  const name = `qv-backup-${day}.json`;
+  const backup = await waitFor('the backup in the download folder', async () => {
+    const names = await readdir(downloads()).catch(() => []);
+    if (!names.includes(name)) return null;
+    try {
+      return JSON.parse(await readFile(path.join(downloads(), name), 'utf8'));
+    } catch {
+      return null; // still being written
+    }
+  });
+  assert.deepEqual(Object.keys(backup), ['db', 'cnt', 'exported']);
+  assert.deepEqual(backup.db, EARLIER);
+
+  // A change after the backup, mirrored to the host.
+  await storeAndReload(LATER);
+  await waitFor('the change in the mirror file', async () =>
+    (await readFile(mirrorFile(profile), 'utf8').catch(() => '')).includes('LIT-0002'));
+  await page.evaluate("document.querySelector('.nav-item[data-page=\"donnees\"]').click(), true");
+  await waitFor('the data page', () => page.evaluate("document.getElementById('page-donnees').classList.contains('active')"));
+
+  // The import, through the web view's file dialog.
+  await page.evaluate("window.__zoneClicks = 0, document.getElementById('json-dropzone').addEventListener('click', () => window.__zoneClicks++), true");
+  await page.evaluate("window.__cancelClicks = 0, document.getElementById('btn-import-json-cancel').addEventListener('click', () => window.__cancelClicks++), true");
+  await clickUntil('#json-dropzone', 'window.__zoneClicks > 0', 'the drop zone to take the click');
+  await chooseInFileDialog(path.join(downloads(), name), "!document.getElementById('import-json-confirm').hidden");
+  const summary = await page.evaluate("document.getElementById('import-json-summary').textContent");
+  assert.equal(summary, `📂 ${name} — 1 société(s), 0 contrat(s), 1 litige(s). Les données actuelles seront remplacées.`);
+  await screenshot(display, 'exchange-import-banner', await windowGeometry(display, await findWindow(display)));
+  await clickUntil('#btn-import-json-ok', "document.getElementById('import-json-confirm').hidden", 'the confirmation to be taken');
+
+  assert.equal(await page.evaluate('window.__cancelClicks'), 0);
+  const restored = await waitFor('the restored data', async () => {
+    const db = await storedDb(profile);
+    return db.lit.length === 1 ? db : null;
+  });
+  const pick = (db) => ({ soc: db.soc, ctr: db.ctr, lit: db.lit, cons: db.cons });
+  assert.deepEqual(pick(restored), EARLIER);
+  assert.equal(await page.evaluate("document.querySelector('.page.active').id"), 'page-dashboard');
+  // The mirror holds the stored text (read each time: a later save, such as a journal entry, may follow).
+  await waitFor('the mirror file to follow', async () => {
+    const storedText = await page.evaluate(`localStorage.getItem(${JSON.stringify(`qvp-${profile}-data`)})`);
+    return (await readFile(mirrorFile(profile), 'utf8').catch(() => '')) === storedText;
+  });
+  assert.deepEqual(pick(JSON.parse(await readFile(mirrorFile(profile), 'utf8'))), EARLIER);
+});
