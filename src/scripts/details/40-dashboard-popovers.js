@@ -3,7 +3,7 @@
  * actions leading to the pages where each matter is handled. Every figure is computed from DB at the click.
  * Shared state: none; reads DB and dashAlertRecords (the record each alert item was drawn for).
  * Uses fmPopShow, goPage, openTimeline, and the dashboard's isOpenLit, isRunningCtr, dayWithin, dashDays,
- * activityMonths.
+ * activityMonths, countByMonth, countWhere.
  */
 
 /** Popover rows: red/green and warn/green by whether the value is above 0. */
@@ -13,10 +13,6 @@ function redGreen(n) {
 
 function warnGreen(n) {
   return n > 0 ? 'c-warn' : 'c-green';
-}
-
-function countOf(records, test) {
-  return records.reduce((n, r) => (test(r) ? n + 1 : n), 0);
 }
 
 function sumOf(records, field, test = () => true) {
@@ -50,15 +46,15 @@ function toPage(label, page) {
 
 function contractsTilePopover(anchor) {
   const running = DB.ctr.filter(isRunningCtr);
-  const expired = countOf(DB.ctr, (c) => c.stat === 'Expiré');
-  const drafts = countOf(DB.ctr, (c) => c.stat === 'Brouillon');
-  const in7 = countOf(running, (c) => dayWithin(c.fin, 0, 7));
-  const in30 = countOf(running, (c) => dayWithin(c.fin, 0, 30));
+  const expired = countWhere(DB.ctr, (c) => c.stat === 'Expiré');
+  const drafts = countWhere(DB.ctr, (c) => c.stat === 'Brouillon');
+  const in7 = countWhere(running, (c) => dayWithin(c.fin, 0, 7));
+  const in30 = countWhere(running, (c) => dayWithin(c.fin, 0, 30));
   fmPopShow(anchor, 'Contrats', [
     { l: 'En cours', v: running.length, c: 'c-blue' },
     { l: 'Expirés', v: expired, c: redGreen(expired) },
     { l: 'Brouillons', v: drafts, c: drafts > 0 ? 'c-warn' : '' },
-    { l: 'Résiliés', v: countOf(DB.ctr, (c) => c.stat === 'Résilié') },
+    { l: 'Résiliés', v: countWhere(DB.ctr, (c) => c.stat === 'Résilié') },
     { l: 'Éch. dans 7 jours', v: in7, c: redGreen(in7) },
     { l: 'Éch. dans 30 jours', v: in30, c: warnGreen(in30) },
     { l: 'Total', v: DB.ctr.length, c: 'c-gold' },
@@ -67,16 +63,16 @@ function contractsTilePopover(anchor) {
 }
 
 function disputesTilePopover(anchor) {
-  const critical = countOf(DB.lit, (l) => l.niv === 'Critique');
-  const high = countOf(DB.lit, (l) => l.niv === 'Eleve');
-  const won = countOf(DB.lit, (l) => l.stat === 'Cloture - gagne');
+  const critical = countWhere(DB.lit, (l) => l.niv === 'Critique');
+  const high = countWhere(DB.lit, (l) => l.niv === 'Eleve');
+  const won = countWhere(DB.lit, (l) => l.stat === 'Cloture - gagne');
   const risk = sumOf(DB.lit, 'risque');
   fmPopShow(anchor, 'Litiges', [
-    { l: 'Actifs / En appel', v: countOf(DB.lit, isOpenLit), c: 'c-red' },
+    { l: 'Actifs / En appel', v: countWhere(DB.lit, isOpenLit), c: 'c-red' },
     { l: 'Niveau critique', v: critical, c: redGreen(critical) },
     { l: 'Niveau élevé', v: high, c: warnGreen(high) },
-    { l: 'Niveau moyen', v: countOf(DB.lit, (l) => l.niv === 'Modere') },
-    { l: 'Niveau faible', v: countOf(DB.lit, (l) => l.niv === 'Faible'), c: 'c-green' },
+    { l: 'Niveau moyen', v: countWhere(DB.lit, (l) => l.niv === 'Modere') },
+    { l: 'Niveau faible', v: countWhere(DB.lit, (l) => l.niv === 'Faible'), c: 'c-green' },
     { l: 'Gagnés', v: won, c: 'c-green' },
     { l: 'Taux de succès', v: DB.lit.length ? roundHalfUp((won / DB.lit.length) * 100) + '%' : POP_EMPTY, c: 'c-gold' },
     { l: 'Risque financier', v: euros(risk), c: redGreen(risk) },
@@ -99,9 +95,9 @@ function nextRunningEnd(running) {
 
 function deadlinesTilePopover(anchor) {
   const running = DB.ctr.filter(isRunningCtr);
-  const in7 = countOf(running, (c) => dayWithin(c.fin, 0, 7));
-  const in15 = countOf(running, (c) => dayWithin(c.fin, 8, 15));
-  const in30 = countOf(running, (c) => dayWithin(c.fin, 16, 30));
+  const in7 = countWhere(running, (c) => dayWithin(c.fin, 0, 7));
+  const in15 = countWhere(running, (c) => dayWithin(c.fin, 8, 15));
+  const in30 = countWhere(running, (c) => dayWithin(c.fin, 16, 30));
   const next = nextRunningEnd(running);
   const title = next ? String(next.titre ?? '') : '';
   fmPopShow(anchor, POP_ICONS.clock + ' Échéances à venir', [
@@ -118,7 +114,7 @@ function riskTilePopover(anchor) {
   const total = sumOf(DB.lit, 'risque');
   const critical = sumOf(DB.lit, 'risque', (l) => l.niv === 'Critique');
   const high = sumOf(DB.lit, 'risque', (l) => l.niv === 'Eleve');
-  const open = countOf(DB.lit, isOpenLit);
+  const open = countWhere(DB.lit, isOpenLit);
   fmPopShow(anchor, POP_ICONS.money + ' Risque financier', [
     { l: 'Risque total', v: euros(total), c: 'c-red' },
     { l: 'dont Critique', v: euros(critical), c: redGreen(critical) },
@@ -146,7 +142,7 @@ function criticalTilePopover(anchor) {
 }
 
 function consultationsTilePopover(anchor) {
-  const pending = countOf(DB.cons, (k) => k.stat !== 'Clôturé');
+  const pending = countWhere(DB.cons, (k) => k.stat !== 'Clôturé');
   fmPopShow(anchor, 'Consultations', [
     { l: 'Total', v: DB.cons.length, c: 'c-blue' },
     { l: 'En cours', v: pending, c: warnGreen(pending) },
@@ -211,11 +207,11 @@ const LEVEL_ROWS = [
 
 function disputeLevelsChartPopover(anchor) {
   const rows = LEVEL_ROWS.map(([niv, label, tone]) => {
-    const n = countOf(DB.lit, (l) => l.niv === niv);
+    const n = countWhere(DB.lit, (l) => l.niv === niv);
     return { l: label, v: n, c: n > 0 ? tone : '' };
   });
   rows.push({ l: 'Total litiges', v: DB.lit.length, c: 'c-gold' });
-  rows.push({ l: 'Actifs / En appel', v: countOf(DB.lit, isOpenLit), c: 'c-red' });
+  rows.push({ l: 'Actifs / En appel', v: countWhere(DB.lit, isOpenLit), c: 'c-red' });
   fmPopShow(anchor, 'Litiges par niveau', rows, [
     toPage('Voir litiges', 'litiges'),
     toPage(POP_ICONS.chart + ' Statistiques', 'stats'),

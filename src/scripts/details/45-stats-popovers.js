@@ -1,7 +1,7 @@
 /*
  * Statistics page: the popovers of its six cards, by their position among the page's stat-card elements.
  * Every figure is computed from DB at the click.
- * Shared state: none. Uses fmPopShow, goPage and the dashboard popovers' helpers (countOf, sumOf, euros,
+ * Shared state: none. Uses fmPopShow, goPage and the dashboard popovers' helpers (countWhere, sumOf, euros,
  * countsByValue, contractTypeRows, LEVEL_ROWS, toPage).
  */
 
@@ -16,7 +16,7 @@ function contractStatusStatsPopover(anchor) {
 
 function riskLevelStatsPopover(anchor) {
   const rows = LEVEL_ROWS.map(([niv, label, tone]) => {
-    const n = countOf(DB.lit, (l) => l.niv === niv);
+    const n = countWhere(DB.lit, (l) => l.niv === niv);
     return { l: label + ' (' + n + ')', v: euros(sumOf(DB.lit, 'risque', (l) => l.niv === niv)), c: n > 0 ? tone : '' };
   });
   rows.push({ l: 'Risque total', v: euros(sumOf(DB.lit, 'risque')), c: 'c-red' });
@@ -24,9 +24,9 @@ function riskLevelStatsPopover(anchor) {
 }
 
 function outcomesStatsPopover(anchor) {
-  const won = countOf(DB.lit, (l) => l.stat === 'Cloture - gagne');
-  const lost = countOf(DB.lit, (l) => l.stat === 'Cloture - perdu');
-  const settled = countOf(DB.lit, (l) => l.stat === 'Transactionnel');
+  const won = countWhere(DB.lit, (l) => l.stat === 'Cloture - gagne');
+  const lost = countWhere(DB.lit, (l) => l.stat === 'Cloture - perdu');
+  const settled = countWhere(DB.lit, (l) => l.stat === 'Transactionnel');
   const decided = won + lost + settled;
   fmPopShow(anchor, POP_ICONS.trophy + ' Résultats litiges', [
     { l: 'Gagnés', v: won, c: 'c-green' },

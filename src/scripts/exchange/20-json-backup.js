@@ -78,7 +78,7 @@ function arrayImport(records) {
   if (!kind) {
     throw importCheckError(records.length
       ? 'tableau non reconnu : les enregistrements doivent porter "obj" ou "adv" (litiges), "titre" (contrats) ou "nom" (sociétés)'
-      : 'tableau vide : aucun enregistrement à importer');
+      : 'tableau vide : le fichier ne contient aucun enregistrement');
   }
   return flatImport({ [kind]: records });
 }
