@@ -31,7 +31,12 @@ const LISTS = [
   { name: 'renderLit', page: 'litiges', kind: 'lit', search: 'search-lit', body: 'list-lit', cards: 'lit-crd-wrap' },
   { name: 'renderCtr', page: 'contrats', kind: 'ctr', search: 'search-ctr', body: 'list-ctr', cards: 'ctr-crd-wrap' },
   { name: 'renderSoc', page: 'societes', kind: 'soc', search: 'search-soc', body: 'list-soc', cards: 'soc-crd-wrap' },
-];
+  // The prescription page lists the disputes not closed, each with its computed deadline.
+  {
+    name: 'renderPrescription', page: 'prescription', kind: 'presc', search: 'presc-search', body: 'presc-tbody',
+    cards: 'presc-grid', row: 'tr[data-presc-i]', card: '.presc-card', records: (db) => db.lit.filter((l) => !/^Cloture/.test(l.stat)),
+  },
+].filter((list) => !process.argv.includes('--only') || process.argv.includes(list.name));
 const VIEWS = ['tbl', 'crd'];
 // Two-letter searches as typed at the start of a word: "ma" is broad (marque, matériel, Martin, mars...: 1,387
 // of the 2,000 disputes), "ze" narrow (ZEPHIR: 73 disputes).
@@ -39,25 +44,26 @@ const SEARCHES = ['', 'ma', 'ze'];
 
 async function showList(page, list) {
   await page.evaluate((name) => document.querySelector(`.nav-item[data-page="${name}"]`).click(), list.page);
-  await page.waitForFunction((id) => {
+  await page.waitForFunction(([id, row]) => {
     const el = document.getElementById(id);
-    return el.querySelectorAll('tr[data-i]').length > 4 && !el.querySelector('.skel-row');
-  }, list.body);
+    return el.querySelectorAll(row).length > 4 && !el.querySelector('.skel-row');
+  }, [list.body, list.row || 'tr[data-i]']);
 }
 
 async function showView(page, list, view) {
   await page.click(`#${list.kind}-v-${view}`);
-  if (view === 'crd') await page.waitForSelector(`#${list.cards} .cv-card`);
+  if (view === 'crd') await page.waitForSelector(`#${list.cards} ${list.card || '.cv-card'}`);
 }
 
 /** How many records the page's search lets through (it reads each record's lower-cased JSON text). */
-function matchedCount(db, kind, search) {
-  return db[kind].filter((record) => JSON.stringify(record).toLowerCase().includes(search)).length;
+function matchedCount(db, list, search) {
+  const records = list.records ? list.records(db) : db[list.kind];
+  return records.filter((record) => JSON.stringify(record).toLowerCase().includes(search)).length;
 }
 
 function drawnCount(page, list, view) {
   return page.evaluate((selector) => document.querySelectorAll(selector).length,
-    view === 'crd' ? `#${list.cards} .cv-card` : `#${list.body} tr[data-i]`);
+    view === 'crd' ? `#${list.cards} ${list.card || '.cv-card'}` : `#${list.body} ${list.row || 'tr[data-i]'}`);
 }
 
 /** Runs every measured task of one list and search; the labels say what each one is. */
@@ -99,11 +105,22 @@ async function main() {
         for (const search of SEARCHES) {
           const key = `${list.name}:${view}:${search || 'none'}`;
           await runScenario(page, list, search, key);
-          scenarios.push({ list: list.name, view, search, key, matched: matchedCount(db, list.kind, search), drawn: await drawnCount(page, list, view) });
+          scenarios.push({ list: list.name, view, search, key, matched: matchedCount(db, list, search), drawn: await drawnCount(page, list, view) });
         }
         await page.fill(`#${list.search}`, '');
       }
       await showView(page, list, 'tbl');
+    }
+    // The board: its redraw by its filter buttons (every dispute, the open ones), each column windowed.
+    await page.evaluate(() => document.querySelector('.nav-item[data-page="kanban"]').click());
+    await page.waitForSelector('#kanban-board .kanban-card');
+    for (const filter of ['all', 'open']) {
+      const key = `renderKanban:board:${filter}`;
+      for (let i = 0; i < REPS; i++) await runTask(page, `${key}:redraw:${i}`, 'click', { id: `kbn-btn-${filter}`, body: 'kanban-board' });
+      scenarios.push({
+        list: 'renderKanban', view: 'board', search: filter, key, matched: filter === 'all' ? db.lit.length : db.lit.filter((l) => l.stat === 'Actif' || l.stat === 'En appel').length,
+        drawn: await page.evaluate(() => document.querySelectorAll('#kanban-board .kanban-card').length),
+      });
     }
     // Markup building is measured inside its own task, so the plain table string is part of its figure.
     for (const rows of [2000, 1000]) {
@@ -124,14 +141,14 @@ function report(rows, calibrations, plain) {
   const lines = [];
   const ms = (f) => (f ? `${f.cpu.toFixed(1)} (${f.wall.toFixed(0)})` : '–');
   for (const r of rows) {
-    const ratio = r.redraw.cpu / r.browser.cpu;
+    const ratio = r.browser ? r.redraw.cpu / r.browser.cpu : NaN;
     const fails = [];
     if (r.redraw.cpu > TARGETS.redrawMs) fails.push('redraw');
     if (r.keystroke && r.keystroke.cpu > TARGETS.keystrokeMs) fails.push('keystroke');
     if (fails.length) missed = true;
     lines.push({
       list: r.list, view: r.view, search: r.search ? `"${r.search}"` : 'none', matched: r.matched, drawn: r.drawn,
-      'redraw ms': ms(r.redraw), 'browser ms': ms(r.browser), ratio: ratio.toFixed(2), 'keystroke ms': ms(r.keystroke),
+      'redraw ms': ms(r.redraw), 'browser ms': ms(r.browser), ratio: r.browser ? ratio.toFixed(2) : '–', 'keystroke ms': ms(r.keystroke),
       targets: fails.length ? `missed: ${fails.join(', ')}` : 'met',
     });
   }

@@ -45,7 +45,7 @@ function viewportItems(page, containerId, selector) {
     const from = Math.max(0, box.top);
     const to = Math.min(window.innerHeight, box.bottom);
     const items = [...document.querySelectorAll(`#${id} > ${sel}`)]
-      .map((el) => ({ i: Number(el.dataset.i), top: el.getBoundingClientRect().top, bottom: el.getBoundingClientRect().bottom }))
+      .map((el) => ({ i: Number(el.dataset.i ?? el.dataset.prescI), top: el.getBoundingClientRect().top, bottom: el.getBoundingClientRect().bottom }))
       .filter((r) => r.bottom > from && r.top < to);
     let reached = from;
     for (const r of items.sort((a, b) => a.top - b.top)) if (r.top <= reached + 16) reached = Math.max(reached, r.bottom);
@@ -165,5 +165,54 @@ test('rows drawn while scrolling keep the column widths the user dragged', async
   await page.fill('#search-lit', 'litige');
   await page.clock.runFor(200);
   assert.equal(await page.evaluate(() => document.querySelector('#page-litiges thead th .col-resize').dataset.kept), undefined);
+  await page.context().close();
+});
+
+test('the prescription page, cards and table: bounded drawing, every open dispute reachable, the last one opens its view', async () => {
+  const page = await open();
+  await page.click('.nav-item[data-page="prescription"]');
+  await page.waitForSelector('#presc-grid .presc-card');
+  const cards = await scrollThrough(page, 'presc-grid', '.presc-card');
+  assert.deepEqual(cards.holes, []);
+  // data-presc-i numbers the disputes shown (none is closed here).
+  assert.deepEqual(cards.seen, Array.from({ length: COUNT }, (_, k) => k));
+  await page.locator(`#presc-grid .presc-card[data-presc-i="${COUNT - 1}"]`).click();
+  await page.waitForSelector('.detail-modal');
+  assert.match(await page.textContent('.detail-modal'), /LIT-0599/);
+  await page.click('.detail-modal button:has-text("Fermer")');
+  await page.waitForFunction(() => !document.querySelector('.detail-modal'));
+
+  await scrollAndFrame(page, 0);
+  await page.click('#presc-v-tbl');
+  await page.waitForSelector('#presc-tbody tr[data-presc-i]');
+  const rows = await scrollThrough(page, 'presc-tbody', 'tr[data-presc-i]');
+  assert.deepEqual(rows.holes, []);
+  assert.deepEqual(rows.seen, Array.from({ length: COUNT }, (_, k) => k));
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+test('the board: each column draws the cards near the viewport, a card placed by scrolling drags and opens its dispute', async () => {
+  const page = await open();
+  await page.click('.nav-item[data-page="kanban"]');
+  await page.waitForSelector('#kanban-board .kanban-card');
+  const drawn = await page.$$eval('.kanban-col-body[data-stat="Actif"] > .kanban-card', (cards) => cards.length);
+  assert.ok(drawn > 5 && drawn < 150, `drawn ${drawn}`);
+  assert.equal(await page.textContent('.kanban-col[data-stat="Actif"] .kanban-col-badge'), String(COUNT));
+
+  await page.evaluate(() => window.scrollTo({ top: document.documentElement.scrollHeight, behavior: 'instant' }));
+  const last = page.locator('.kanban-card', { hasText: 'LIT-0599' });
+  await last.waitFor();
+  await last.click();
+  await page.waitForSelector('.detail-modal');
+  assert.match(await page.textContent('.detail-modal'), /LIT-0599/);
+  await page.click('.detail-modal button:has-text("Fermer")');
+  await page.waitForFunction(() => !document.querySelector('.detail-modal'));
+
+  // The drag's own events, sent where they land: the two columns are too far apart to be in view together.
+  await last.dispatchEvent('dragstart');
+  await page.locator('.kanban-col-body[data-stat="En appel"]').dispatchEvent('drop');
+  await page.waitForFunction(() => document.querySelector('.kanban-col[data-stat="En appel"] .kanban-col-badge').textContent === '1');
+  assert.deepEqual(await page.evaluate(() => JSON.parse(localStorage.getItem('qvp-p1-data')).lit.filter((l) => l.stat === 'En appel').map((l) => l.ref)), ['LIT-0599']);
   await page.context().close();
 });

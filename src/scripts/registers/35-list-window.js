@@ -25,12 +25,16 @@ const listWindows = new Map();
  * `columns` the table's column count (for the spacers), `emptyHtml` what an empty list shows.
  */
 function placeWindowedRows(body, items, rowHtml, columns, emptyHtml) {
-  placeWindowed(body, { kind: 'rows', items, itemHtml: rowHtml, columns, emptyHtml });
+  placeWindowed(body, { kind: 'rows', items, itemHtml: rowHtml, columns, emptyHtml, onDrawn: null });
 }
 
-/** Draws a card grid windowed; as placeWindowedRows, a grid line of cards standing for a row. */
-function placeWindowedCards(grid, items, cardHtml, emptyHtml) {
-  placeWindowed(grid, { kind: 'cards', items, itemHtml: cardHtml, columns: 0, emptyHtml });
+/**
+ * Draws a card grid windowed; as placeWindowedRows, a grid line of cards standing for a row (a container that
+ * is no grid holds one card a line). `onDrawn(element, item)`, when given, runs for each card placed, at each
+ * drawing, for what must be bound to the element itself.
+ */
+function placeWindowedCards(grid, items, cardHtml, emptyHtml, onDrawn) {
+  placeWindowed(grid, { kind: 'cards', items, itemHtml: cardHtml, columns: 0, emptyHtml, onDrawn: onDrawn || null });
 }
 
 function placeWindowed(el, list) {
@@ -168,6 +172,10 @@ function drawLines(state, first, last, top) {
   state.topSpacer = first > 0 ? state.el.firstElementChild : null;
   state.bottomSpacer = last < lines ? state.el.lastElementChild : null;
   state.firstChild = state.el.firstElementChild;
+  if (state.onDrawn) {
+    const offset = state.topSpacer ? 1 : 0;
+    for (let k = first * state.cols; k < end; k++) state.onDrawn(state.el.children[k - first * state.cols + offset], state.items[k]);
+  }
 }
 
 /**
