@@ -9,11 +9,9 @@ import assert from 'node:assert/strict';
 import { readFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import {
-  startDisplay, makeHome, launch, findWindow, windowGeometry, waitFor, sleep, x, screenshot,
+  startDisplay, makeHome, findWindow, windowGeometry, waitFor, sleep, x, screenshot,
 } from './xvfb.mjs';
-import { freePort, inspectorEnv, connectToPage } from './webkit-remote-console.mjs';
-
-const PAGE_URL = 'tarnivo://localhost/index.html';
+import { launchInspected, connectToPage, PAGE_URL } from './webkit-remote-console.mjs';
 
 const DISPUTE = {
   ref: 'LIT-0042', obj: 'Résiliation & pénalités #2', adv: 'Société Dupont & Fils', jur: 'Tribunal de commerce de Paris',
@@ -44,11 +42,9 @@ async function recordCopilotScheme(home) {
 async function startWithDispute({ copilotApp }) {
   const home = await makeHome();
   if (copilotApp) await recordCopilotScheme(home);
-  const port = await freePort();
-  const plainEnv = home.env.bind(home);
-  const inspected = { ...home, env: (d) => ({ ...plainEnv(d), ...inspectorEnv(port) }) };
-  const app = launch({ display, home: inspected });
-  let page = await connectToPage(port, PAGE_URL);
+  const started = await launchInspected({ display, home });
+  const { app, port } = started;
+  let { page } = started;
   const storage = {
     'qv-profiles': JSON.stringify([{ id: 'p1', name: 'Test', role: '', color: '#c9a84c', pin: '' }]),
     'qv-last-pf': 'p1',

@@ -8,10 +8,8 @@ import { execFile } from 'node:child_process';
 import { readFile, readdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { promisify } from 'node:util';
-import { startDisplay, makeHome, launch, waitFor, findWindow, windowGeometry, screenshot, visibleWindows, x } from './xvfb.mjs';
-import { freePort, inspectorEnv, connectToPage } from './webkit-remote-console.mjs';
-
-const PAGE_URL = 'tarnivo://localhost/index.html';
+import { startDisplay, makeHome, waitFor, findWindow, windowGeometry, screenshot, visibleWindows, x } from './xvfb.mjs';
+import { launchInspected } from './webkit-remote-console.mjs';
 
 let display;
 let home;
@@ -21,11 +19,7 @@ let page;
 before(async () => {
   display = await startDisplay();
   home = await makeHome();
-  const port = await freePort();
-  const plainEnv = home.env.bind(home);
-  const inspected = { ...home, env: (d) => ({ ...plainEnv(d), ...inspectorEnv(port) }) };
-  app = launch({ display, home: inspected });
-  page = await connectToPage(port, PAGE_URL);
+  ({ app, page } = await launchInspected({ display, home }));
 });
 after(async () => {
   page?.close();

@@ -5,8 +5,8 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
-import { startDisplay, makeHome, launch } from './xvfb.mjs';
-import { freePort, inspectorEnv, connectToPage } from './webkit-remote-console.mjs';
+import { startDisplay, makeHome } from './xvfb.mjs';
+import { launchInspected } from './webkit-remote-console.mjs';
 
 let display;
 let home;
@@ -16,15 +16,7 @@ let page;
 before(async () => {
   display = await startDisplay();
   home = await makeHome();
-  const port = await freePort();
-  const plainEnv = home.env.bind(home);
-  // The inspector reads its settings through GSettings, whose schemas lie in the system's data folders.
-  const inspected = { ...home, env: (d) => {
-    const env = plainEnv(d);
-    return { ...env, ...inspectorEnv(port), XDG_DATA_DIRS: `${env.XDG_DATA_DIRS}:/usr/local/share:/usr/share` };
-  } };
-  app = launch({ display, home: inspected });
-  page = await connectToPage(port, 'tarnivo://localhost/index.html');
+  ({ app, page } = await launchInspected({ display, home }));
 });
 after(async () => {
   page?.close();

@@ -6,10 +6,8 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile, readdir } from 'node:fs/promises';
 import path from 'node:path';
-import { startDisplay, makeHome, launch, waitFor, findWindow, windowGeometry, screenshot, x, sleep } from './xvfb.mjs';
-import { freePort, inspectorEnv, connectToPage } from './webkit-remote-console.mjs';
-
-const PAGE_URL = 'tarnivo://localhost/index.html';
+import { startDisplay, makeHome, waitFor, findWindow, windowGeometry, screenshot, x, sleep } from './xvfb.mjs';
+import { launchInspected } from './webkit-remote-console.mjs';
 
 let display;
 let home;
@@ -19,11 +17,7 @@ let page;
 before(async () => {
   display = await startDisplay();
   home = await makeHome();
-  const port = await freePort();
-  const plainEnv = home.env.bind(home);
-  const inspected = { ...home, env: (d) => ({ ...plainEnv(d), ...inspectorEnv(port) }) };
-  app = launch({ display, home: inspected });
-  page = await connectToPage(port, PAGE_URL);
+  ({ app, page } = await launchInspected({ display, home }));
 });
 after(async () => {
   page?.close();

@@ -3,8 +3,8 @@
 // own remote inspector (see webkit-remote-console.mjs).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startDisplay, makeHome, launch, findWindow, windowGeometry, screenshot, waitFor, x, sleep } from './xvfb.mjs';
-import { freePort, inspectorEnv, connectToPage } from './webkit-remote-console.mjs';
+import { startDisplay, makeHome, findWindow, windowGeometry, screenshot, waitFor, x, sleep } from './xvfb.mjs';
+import { launchInspected } from './webkit-remote-console.mjs';
 
 let display;
 let home;
@@ -15,15 +15,8 @@ let windowId;
 before(async () => {
   display = await startDisplay();
   home = await makeHome();
-  const port = await freePort();
-  const plainEnv = home.env.bind(home);
-  const inspected = { ...home, env: (d) => {
-    const env = plainEnv(d);
-    return { ...env, ...inspectorEnv(port), XDG_DATA_DIRS: `${env.XDG_DATA_DIRS}:/usr/local/share:/usr/share` };
-  } };
-  app = launch({ display, home: inspected });
+  ({ app, page } = await launchInspected({ display, home }));
   windowId = await findWindow(display);
-  page = await connectToPage(port, 'tarnivo://localhost/index.html');
   await waitFor('the active profile', () => page.evaluate("document.readyState === 'complete' && document.getElementById('sbp-name').textContent !== 'Profil'"), { timeout: 60000 });
 });
 after(async () => {

@@ -9,8 +9,8 @@ import { execFile } from 'node:child_process';
 import { mkdir, readFile, writeFile, stat } from 'node:fs/promises';
 import path from 'node:path';
 import { promisify } from 'node:util';
-import { startDisplay, makeHome, launch, findWindow, windowGeometry, screenshot, waitFor, visibleWindows, x } from './xvfb.mjs';
-import { freePort, inspectorEnv, connectToPage } from './webkit-remote-console.mjs';
+import { startDisplay, makeHome, findWindow, windowGeometry, screenshot, waitFor, visibleWindows, x } from './xvfb.mjs';
+import { launchInspected } from './webkit-remote-console.mjs';
 
 const run = promisify(execFile);
 
@@ -27,11 +27,7 @@ before(async () => {
   documents = path.join(home.dir, 'Documents');
   await mkdir(documents, { recursive: true });
   await writeFile(path.join(home.dir, '.config/user-dirs.dirs'), 'XDG_DOCUMENTS_DIR="$HOME/Documents"\n');
-  const port = await freePort();
-  const plainEnv = home.env.bind(home);
-  const inspected = { ...home, env: (d) => ({ ...plainEnv(d), ...inspectorEnv(port) }) };
-  app = launch({ display, home: inspected, cwd: home.dir });
-  page = await connectToPage(port, 'tarnivo://localhost/index.html');
+  ({ app, page } = await launchInspected({ display, home, cwd: home.dir }));
   await waitFor('the page loaded', () => page.evaluate('document.readyState === "complete"'));
 });
 after(async () => {

@@ -3,7 +3,7 @@
 // inspector server when WEBKIT_INSPECTOR_HTTP_SERVER names an address in the program's environment.
 import { createRequire } from 'node:module';
 import { createServer } from 'node:net';
-import { waitFor } from './xvfb.mjs';
+import { waitFor, launch } from './xvfb.mjs';
 
 const require = createRequire(import.meta.url);
 const { ws: WebSocket } = require('playwright-core/lib/utilsBundle');
@@ -22,6 +22,31 @@ export function freePort() {
 
 /** The environment entry that makes WebKitGTK serve its inspector on the port. */
 export const inspectorEnv = (port) => ({ WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${port}` });
+
+export const PAGE_URL = 'tarnivo://localhost/index.html';
+
+/**
+ * The throwaway home's environment with the inspector served on `port`. The inspector reads its settings
+ * through GSettings, whose schemas lie in the system's data folders.
+ */
+export function inspectedHome(home, port) {
+  const plainEnv = home.env.bind(home);
+  return { ...home, env: (display) => {
+    const env = plainEnv(display);
+    return { ...env, ...inspectorEnv(port), XDG_DATA_DIRS: `${env.XDG_DATA_DIRS}:/usr/local/share:/usr/share` };
+  } };
+}
+
+/**
+ * Starts Tarnivo in `home` with its inspector on, and resolves with the process, the page's console and the
+ * inspector's port (to connect again after the page reloads).
+ */
+export async function launchInspected({ display, home, cwd }) {
+  const port = await freePort();
+  const app = launch({ display, home: inspectedHome(home, port), cwd });
+  const page = await connectToPage(port, PAGE_URL);
+  return { app, page, port };
+}
 
 /**
  * Connects to the page whose address starts with `pageUrl` and resolves with

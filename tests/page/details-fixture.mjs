@@ -8,13 +8,14 @@ export const NNBSP = '\u202f';
 
 /**
  * A test copy of the page whose closure hands the database to the tests as window.__db(), and the detail
- * window's opening as window.__showDetail(kind, index).
+ * window's opening as window.__showDetail(kind, index), and the board's drawing as window.__renderBoard().
  */
 let pageCopy = null;
 async function pageDir() {
   if (!pageCopy) {
     pageCopy = buildPageCopy({
-      insideClosure: 'window.__db = () => DB; window.__showDetail = (k, i) => showDetailModal(k, i);',
+      insideClosure: 'window.__db = () => DB; window.__showDetail = (k, i) => showDetailModal(k, i);'
+        + ' window.__renderBoard = () => renderKanban();',
       prefix: 'tarnivo-details-',
     });
   }

@@ -136,3 +136,25 @@ test('the copy sheets are the exact plain texts, and the button says "Copié !" 
   assert.equal(await label(), 'Copier');
   await page.context().close();
 });
+
+test("the board's cards open their dispute's window; a card naming no dispute stays inert", async () => {
+  // A reference stored with blanks around it: its card shows it trimmed, which names no dispute. Board cards
+  // show the grab cursor of a draggable card until a dispute's window can be opened from them.
+  const padded = { ...lit[1], ref: ' LIT-0003 ', obj: 'Sans fiche' };
+  const page = await openDb(browser, makeDb({ lit: [lit[1], lit[0], padded] }));
+  await page.click('.nav-item[data-page="kanban"]');
+  await page.waitForFunction(() => document.querySelectorAll('.kanban-card').length === 3);
+  const cursor = (ref) => page.locator('.kanban-card', { hasText: ref }).evaluate((c) => getComputedStyle(c).cursor);
+  assert.deepEqual([await cursor('LIT-0001'), await cursor('LIT-0002'), await cursor('LIT-0003')], ['pointer', 'pointer', 'grab']);
+  await page.locator('.kanban-card', { hasText: 'LIT-0003' }).locator('.kanban-card-obj').click();
+  assert.equal(await detailWindow(page), null);
+  await page.locator('.kanban-card', { hasText: 'LIT-0001' }).locator('.kanban-card-obj').click();
+  assert.equal((await detailWindow(page)).title, 'LIT-0001 — Retard <b>livraison</b>');
+  await page.mouse.click(5, 5);
+  // Drawn again twice, the board still opens one window per click.
+  await page.evaluate(() => { window.__renderBoard(); window.__renderBoard(); });
+  await page.locator('.kanban-card', { hasText: 'LIT-0002' }).locator('.kanban-card-obj').click();
+  const view = await detailWindow(page);
+  assert.deepEqual([view.count, view.title], [1, 'LIT-0002 — Simple']);
+  await page.context().close();
+});

@@ -208,7 +208,8 @@ test('a row opens the record it shows after the registers were re-sorted', async
 
   await search(page, 'zorro');
   await page.locator('#search-out .srch-row', { hasText: 'Zorro SA' }).click();
-  assert.equal((await calls(page)).goPage.at(-1), await page.evaluate(() => (typeof window.loadVue360 === 'function' ? 'vue360' : 'societes')));
+  // A company opens in the 360° view.
+  assert.equal((await calls(page)).goPage.at(-1), 'vue360');
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });

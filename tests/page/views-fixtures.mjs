@@ -54,14 +54,15 @@ const EXPOSED = ['goPage', 'loadVue360', 'renderV360Sel', 'renderKanban', 'rende
   'buildGraph'];
 
 /**
- * The test copy: window.__views reaches the functions above by name at call time, and a stand-in detail window
- * (when the page has none yet) records its calls in window.__detailCalls.
+ * The test copy: window.__views reaches the functions above by name at call time, and the detail window's calls
+ * are recorded in window.__detailCalls (the page's own window still opens; a stand-in where the page has none).
  */
 export function buildViewsTestPage() {
   return buildPageCopy({
     prefix: 'tarnivo-views-',
     insideClosure: (closure) => {
-      const detail = /\bfunction\s+showDetailModal\s*\(/.test(closure) ? ''
+      const detail = /\bfunction\s+showDetailModal\s*\(/.test(closure)
+        ? 'showDetailModal = ((open) => (kind, index) => { window.__detailCalls.push([kind, index]); open(kind, index); })(showDetailModal);'
         : 'function showDetailModal(kind, index) { window.__detailCalls.push([kind, index]); }';
       return `${detail}
 window.__detailCalls = [];

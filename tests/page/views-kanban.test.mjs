@@ -132,7 +132,9 @@ test('dragging a card to another column stores the new status once; its own colu
   const stored = await storedDb(page);
   assert.deepEqual(stored.lit.map((l) => [l.obj, l.stat]), [['Premier', 'Actif'], ['Homonyme', 'Cloture - perdu'], ['Objet 3', 'En appel']]);
   assert.deepEqual(Object.keys(stored.lit[1]).sort(), Object.keys(db.lit[1]).sort(), 'no other member written');
-  assert.equal(await page.evaluate(() => window.__dataWrites), 1);
+  // The status is saved once; the journal then files the toast ("mis a jour") with a save of its own.
+  assert.equal(await page.evaluate(() => window.__dataWrites), 2);
+  assert.deepEqual(stored._journal.map((e) => [e.type, e.desc]), [['edit', 'Statut mis a jour : Perdu']]);
   assert.deepEqual(await toastsShown(page), ['Statut mis a jour : Perdu']);
   const board = await readBoard(page);
   assert.deepEqual(board.cols.map((c) => c.cards), [['LIT-0001'], ['LIT-0003'], [], [], ['LIT-0001']]);
