@@ -59,6 +59,7 @@ export function taskTimesByMark(trace) {
  *                                 sends, then forces layout;
  *   capture {body, cards}         keeps the markup now in the table body (and the card grid when shown);
  *   place {body, cards}           assigns the kept markup back to the same containers, then forces layout;
+ *   click {id, body}              clicks a control that redraws a list, then forces layout;
  *   plainTable {rows, columns}    places a plain text table of that size (the machine's scale), then
  *                                 dropPlainTable removes it.
  */
@@ -101,6 +102,11 @@ export function installBenchOps() {
     dropPlainTable() {
       const holder = document.getElementById('bench-plain');
       if (holder) holder.remove();
+    },
+    // A click on a control that redraws a list (the board's filter buttons), layout included.
+    click({ id, body }) {
+      document.getElementById(id).click();
+      layout(body);
     },
     place({ body, cards }) {
       document.getElementById(body).innerHTML = window.__benchKept.rows;

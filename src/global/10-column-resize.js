@@ -77,11 +77,16 @@ function swallowNextClick() {
   setTimeout(() => window.removeEventListener('click', stop, { capture: true }), 0);
 }
 
-/** Every batch of changes below a resizable table's body schedules its own initialisation. */
+/**
+ * Every batch of changes below a resizable table's body schedules its own initialisation, except the rows a
+ * long list draws as it scrolls (the body then carries data-window-shift): the content is the same list, and
+ * measuring again would undo the widths the user has dragged.
+ */
 function watchResizableBodies() {
   document.querySelectorAll('table.tbl-resizable tbody').forEach((tbody) => {
-    new MutationObserver(() => setTimeout(initColResize, COL_INIT_AFTER_CHANGE_MS))
-      .observe(tbody, { childList: true, subtree: true });
+    new MutationObserver(() => {
+      if (tbody.dataset.windowShift !== '1') setTimeout(initColResize, COL_INIT_AFTER_CHANGE_MS);
+    }).observe(tbody, { childList: true, subtree: true });
   });
 }
 

@@ -2,7 +2,8 @@
  * Deadlines: the page "Calcul de prescription" (page-prescription) — every dispute not closed, as cards or as a
  * table, with a search, a type filter and an urgency filter; a click opens the dispute's prescription view.
  * Shared state: prescShown (the disputes of the last drawing, in order, which cards and rows point into).
- * Reads DB.lit. Uses calcPresc, recordSearchText and fieldText (registers), showDetailModal (guarded), esc, fmtDate, fmtNum.
+ * Reads DB.lit. Uses calcPresc, recordSearchText, fieldText, placeWindowedCards and placeWindowedRows (registers),
+ * showDetailModal (guarded), esc, fmtDate, fmtNum.
  * Defines renderPrescription (the page's renderer).
  */
 
@@ -99,21 +100,12 @@ function renderPrescription() {
   const kept = prescFiltered(search, type, urgency);
   prescShown = kept.map((entry) => entry.l);
 
+  // Both views are drawn windowed (placeWindowedCards/Rows of the registers): only what is near the viewport.
+  const items = kept.map(({ l, p }, k) => ({ l, p, k }));
   const grid = document.getElementById('presc-grid');
   const body = document.getElementById('presc-tbody');
-  if (kept.length === 0) {
-    if (grid) grid.innerHTML = '<div class="presc-empty">Aucun litige trouvé.</div>';
-    if (body) body.innerHTML = '';
-    return;
-  }
-  let cards = '';
-  let rows = '';
-  kept.forEach(({ l, p }, k) => {
-    cards += prescCard(l, p, k);
-    rows += prescRow(l, p, k);
-  });
-  if (grid) grid.innerHTML = cards;
-  if (body) body.innerHTML = rows;
+  if (grid) placeWindowedCards(grid, items, ({ l, p, k }) => prescCard(l, p, k), '<div class="presc-empty">Aucun litige trouvé.</div>');
+  if (body) placeWindowedRows(body, items, ({ l, p, k }) => prescRow(l, p, k), 7, '');
 }
 
 /** Opens the prescription view of the dispute a card or row was drawn for, found by identity in DB.lit. */

@@ -5,8 +5,9 @@
  * Wraps renderKanban (the board), when the board exists.
  */
 
-function bindBoardCardDetails() {
-  document.querySelectorAll('.kanban-card-ref').forEach((refEl) => {
+/** Binds the cards within `root` (the whole page by default; the board also passes each card it places). */
+function bindBoardCardDetails(root = document) {
+  root.querySelectorAll('.kanban-card-ref').forEach((refEl) => {
     const card = refEl.closest('.kanban-card') || refEl.parentElement;
     if (!card || card.dataset.detailBound) return;
     const ref = refEl.textContent.trim();

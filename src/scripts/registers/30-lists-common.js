@@ -326,13 +326,14 @@ function switchListView(kind, view) {
 }
 
 /**
- * Places the cards of a register. Hidden cards are not built: the switch to the cards redraws the list, so the
- * grid always follows the filters of the moment it is shown.
+ * Places the cards of a register, windowed (35-list-window.js): `items` in display order, `cardHtml(item)` one
+ * card's markup. Hidden cards are not built: the switch to the cards redraws the list, so the grid always
+ * follows the filters of the moment it is shown.
  */
-function placeCards(kind, build) {
+function placeCards(kind, items, cardHtml, emptyMessage) {
   if (listView[kind] !== 'crd') return;
   const grid = document.getElementById(kind + '-crd-wrap');
-  if (grid) grid.innerHTML = build();
+  if (grid) placeWindowedCards(grid, items, cardHtml, '<div class="cv-empty">' + emptyMessage + '</div>');
 }
 
 /** Opens the detail window of a card's record, once that window exists. */

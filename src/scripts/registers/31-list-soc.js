@@ -48,15 +48,11 @@ function countBy(records, member) {
   return counts;
 }
 
-function companyCards(shown) {
-  if (shown.length === 0) return '<div class="cv-empty">Aucune société trouvée</div>';
-  const contractsBySoc = countBy(DB.ctr, 'soc');
-  const disputesByAdv = countBy(DB.lit, 'adv');
-  let html = '';
-  for (const { record: s, i } of shown) {
-    const contracts = (contractsBySoc.get(s.nom) || 0) + (s.ref !== s.nom ? contractsBySoc.get(s.ref) || 0 : 0);
-    const disputes = disputesByAdv.get(s.nom) || 0;
-    html += '<div class="cv-card" data-i="' + i + '">'
+/** The markup of one company card; the contract and dispute counts come from countBy maps made once a redraw. */
+function companyCard(s, i, contractsBySoc, disputesByAdv) {
+  const contracts = (contractsBySoc.get(s.nom) || 0) + (s.ref !== s.nom ? contractsBySoc.get(s.ref) || 0 : 0);
+  const disputes = disputesByAdv.get(s.nom) || 0;
+  return '<div class="cv-card" data-i="' + i + '">'
       + '<div class="cv-head"><i class="ri ri-building"></i><span class="cv-title">' + esc(s.nom) + '</span></div>'
       + '<div class="cv-line">' + esc(s.forme) + ' — ' + esc(s.pays) + '</div>'
       + '<div class="cv-line">SIREN: ' + orDash(s.siren) + '</div>'
@@ -67,8 +63,13 @@ function companyCards(shown) {
       + '<span class="cv-count" title="Litiges"><i class="ri ri-warn"></i>' + disputes + '</span></span></div>'
       + '<div class="cv-stat">' + sb(s.stat) + '</div>'
       + '</div>';
-  }
-  return html;
+}
+
+function placeCompanyCards(shown) {
+  if (listView.soc !== 'crd') return;
+  const contractsBySoc = countBy(DB.ctr, 'soc');
+  const disputesByAdv = countBy(DB.lit, 'adv');
+  placeCards('soc', shown, ({ record, i }) => companyCard(record, i, contractsBySoc, disputesByAdv), 'Aucune société trouvée');
 }
 
 function renderSoc() {
@@ -76,10 +77,6 @@ function renderSoc() {
   socTagFilter = drawTagFilterChips('tag-filters-soc', DB.soc, socTagFilter);
   const shown = filteredCompanies();
   const body = document.getElementById('list-soc');
-  if (body) {
-    let html = '';
-    for (const { record, i } of shown) html += companyRow(record, i);
-    body.innerHTML = html || emptyRow(7, 'Aucune société trouvée');
-  }
-  placeCards('soc', () => companyCards(shown));
+  if (body) placeWindowedRows(body, shown, ({ record, i }) => companyRow(record, i), 7, emptyRow(7, 'Aucune société trouvée'));
+  placeCompanyCards(shown);
 }

@@ -75,11 +75,8 @@ function contractRow(c, i, linked) {
     + '</tr>';
 }
 
-function contractCards(shown) {
-  if (shown.length === 0) return '<div class="cv-empty">Aucun contrat.</div>';
-  let html = '';
-  for (const { record: c, i } of shown) {
-    html += '<div class="cv-card" data-i="' + i + '">'
+function contractCard(c, i) {
+  return '<div class="cv-card" data-i="' + i + '">'
       + '<div class="cv-head"><span class="ref-code">' + esc(c.ref) + '</span><span class="cv-title">' + esc(c.titre)
       + '</span></div>'
       + '<div class="cv-line">' + esc(c.type) + '</div>'
@@ -88,8 +85,6 @@ function contractCards(shown) {
       + (isSet(c.val) ? '<div class="cv-line"><strong><i class="ri ri-money"></i>' + fmtNum(num(c.val)) + ' €</strong></div>' : '')
       + '<div class="cv-foot">' + renderTagBadges(c.tags) + sb(c.stat) + '</div>'
       + '</div>';
-  }
-  return html;
 }
 
 function renderCtr() {
@@ -99,9 +94,7 @@ function renderCtr() {
   const body = document.getElementById('list-ctr');
   if (body) {
     const linked = disputesByContract();
-    let html = '';
-    for (const { record, i } of shown) html += contractRow(record, i, linked);
-    body.innerHTML = html || emptyRow(9, 'Aucun contrat');
+    placeWindowedRows(body, shown, ({ record, i }) => contractRow(record, i, linked), 9, emptyRow(9, 'Aucun contrat'));
   }
-  placeCards('ctr', () => contractCards(shown));
+  placeCards('ctr', shown, ({ record, i }) => contractCard(record, i), 'Aucun contrat.');
 }

@@ -66,11 +66,8 @@ function disputeRow(l, i, pinned) {
     + '</tr>';
 }
 
-function disputeCards(shown) {
-  if (shown.length === 0) return '<div class="cv-empty">Aucun litige.</div>';
-  let html = '';
-  for (const { record: l, i } of shown) {
-    html += '<div class="cv-card" data-i="' + i + '">'
+function disputeCard(l, i) {
+  return '<div class="cv-card" data-i="' + i + '">'
       + '<div class="cv-head"><span class="cv-title">' + esc(l.obj) + '</span>' + rb(l.niv) + '</div>'
       + '<div class="cv-line"><i class="ri ri-scales"></i>' + orDash(l.adv) + '</div>'
       + '<div class="cv-line"><i class="ri ri-mappin"></i>' + orDash(l.jur) + '</div>'
@@ -78,8 +75,6 @@ function disputeCards(shown) {
       + (isSet(l.risque) ? '<div class="cv-line cv-risk"><i class="ri ri-warn"></i>' + fmtNum(num(l.risque)) + ' €</div>' : '')
       + '<div class="cv-foot">' + renderTagBadges(l.tags) + '<span class="ref-code">' + esc(l.ref) + '</span></div>'
       + '</div>';
-  }
-  return html;
 }
 
 function renderLit() {
@@ -90,13 +85,13 @@ function renderLit() {
   const body = document.getElementById('list-lit');
   if (body) {
     const pins = new Set(readPins());
-    let pinnedRows = '';
-    let otherRows = '';
+    const pinned = [];
+    const others = [];
     for (const { record, i } of shown) {
-      if (pins.has(record.ref)) pinnedRows += disputeRow(record, i, true);
-      else otherRows += disputeRow(record, i, false);
+      if (pins.has(record.ref)) pinned.push({ record, i, pinned: true });
+      else others.push({ record, i, pinned: false });
     }
-    body.innerHTML = pinnedRows + otherRows || emptyRow(9, 'Aucun litige');
+    placeWindowedRows(body, pinned.concat(others), (row) => disputeRow(row.record, row.i, row.pinned), 9, emptyRow(9, 'Aucun litige'));
   }
-  placeCards('lit', () => disputeCards(shown));
+  placeCards('lit', shown, ({ record, i }) => disputeCard(record, i), 'Aucun litige.');
 }

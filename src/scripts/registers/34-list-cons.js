@@ -20,7 +20,6 @@ function consultationRow(k, i) {
 function renderCons() {
   const body = document.getElementById('list-cons');
   if (!body) return;
-  let html = '';
-  DB.cons.forEach((k, i) => { html += consultationRow(k, i); });
-  body.innerHTML = html || emptyRow(8, 'Aucune consultation');
+  const items = DB.cons.map((record, i) => ({ record, i }));
+  placeWindowedRows(body, items, ({ record, i }) => consultationRow(record, i), 8, emptyRow(8, 'Aucune consultation'));
 }

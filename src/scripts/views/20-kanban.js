@@ -4,6 +4,7 @@
  * Shared state: kanbanFilter (kept while the application runs), dragSrc (the dispute being dragged, or null);
  * reads and writes DB.lit (a dropped card's stat), then persist.
  * Wrapped names: none; renderKanban is a base function (the detail window adds the card clicks after it).
+ * Uses placeWindowedCards (registers) for the columns' cards.
  */
 
 const KANBAN_COLS = [
@@ -44,17 +45,23 @@ function renderKanban() {
   renderKanbanStats(lits);
   const board = document.getElementById('kanban-board');
   if (!board) return;
-  const placed = [];
-  board.innerHTML = KANBAN_COLS.map((col) => {
-    const cards = lits.filter((l) => l.stat === col.stat && kanbanPasses(l));
-    placed.push(...cards);
-    return '<div class="kanban-col" data-stat="' + esc(col.stat) + '">' +
-      '<div class="kanban-col-head" style="border-top-color:' + col.color + '"><h4 style="color:' + col.color + '">' +
-      esc(col.label) + '</h4><span class="kanban-col-badge">' + cards.length + '</span></div>' +
-      '<div class="kanban-col-body" data-stat="' + esc(col.stat) + '">' + cards.map(kanbanCardHtml).join('') + '</div></div>';
-  }).join('');
-  board.querySelectorAll('.kanban-card').forEach((card, k) => bindKanbanCard(card, placed[k]));
-  board.querySelectorAll('.kanban-col-body').forEach(bindKanbanColumn);
+  const columns = KANBAN_COLS.map((col) => ({ col, cards: lits.filter((l) => l.stat === col.stat && kanbanPasses(l)) }));
+  board.innerHTML = columns.map(({ col, cards }) => '<div class="kanban-col" data-stat="' + esc(col.stat) + '">' +
+    '<div class="kanban-col-head" style="border-top-color:' + col.color + '"><h4 style="color:' + col.color + '">' +
+    esc(col.label) + '</h4><span class="kanban-col-badge">' + cards.length + '</span></div>' +
+    '<div class="kanban-col-body" data-stat="' + esc(col.stat) + '"></div></div>').join('');
+  // Each column draws only the cards near the viewport (placeWindowedCards of the registers); every card is
+  // bound to its own dispute as it is placed, including those placed while the page scrolls.
+  board.querySelectorAll('.kanban-col-body').forEach((body, k) => {
+    placeWindowedCards(body, columns[k].cards, kanbanCardHtml, '', placeKanbanCard);
+    bindKanbanColumn(body);
+  });
+}
+
+/** Binds a card as it is placed: its drag, and the detail window's click when that layer exists. */
+function placeKanbanCard(card, dispute) {
+  bindKanbanCard(card, dispute);
+  if (typeof bindBoardCardDetails === 'function') bindBoardCardDetails(card);
 }
 
 function renderKanbanStats(lits) {
