@@ -12,23 +12,30 @@ ArgDecoder::ArgDecoder(std::string_view command, const CallArgs& args) : command
   }
   // Text that does not parse counts like any other arguments that are not a JSON object.
   Result<JsonDocument> parsed = parse_json(std::get<JsonArgs>(args).text);
-  if (parsed.ok() && parsed.value().root.kind == JsonKind::object) object_ = std::move(parsed.value());
+  if (parsed.ok() && parsed.value().root.kind == JsonKind::object) {
+    parsed_ = std::move(parsed.value());
+    object_ = &parsed_->root;
+  }
 }
 
-JsonValue* ArgDecoder::find(std::string_view key, bool may_be_absent) {
+ArgDecoder::ArgDecoder(std::string_view command, const ParsedArgs& args) : command_(command) {
+  if (args.value != nullptr && args.value->kind == JsonKind::object) object_ = args.value;
+}
+
+const JsonValue* ArgDecoder::find(std::string_view key, bool may_be_absent) {
   if (failed()) return nullptr;
   if (bytes_payload_) {
     fail(key, "command " + command_ + " expected a value for key " + std::string(key) +
                   " but the IPC call used a bytes payload");
     return nullptr;
   }
-  JsonValue* value = object_ ? find_member(object_->root, key) : nullptr;
+  const JsonValue* value = object_ ? find_member(*object_, key) : nullptr;
   if (value == nullptr && !may_be_absent) fail(key, "command " + command_ + " missing required key " + std::string(key));
   return value;
 }
 
 std::string_view ArgDecoder::required(std::string_view key) {
-  JsonValue* value = find(key, false);
+  const JsonValue* value = find(key, false);
   if (value == nullptr) return {};
   if (value->kind != JsonKind::string) {
     fail(key, "invalid type: " + describe_json_type(*value) + ", expected a string");
@@ -38,7 +45,7 @@ std::string_view ArgDecoder::required(std::string_view key) {
 }
 
 std::optional<std::string_view> ArgDecoder::optional(std::string_view key) {
-  JsonValue* value = find(key, true);
+  const JsonValue* value = find(key, true);
   if (value == nullptr || value->kind == JsonKind::null) return std::nullopt;
   if (value->kind != JsonKind::string) {
     fail(key, "invalid type: " + describe_json_type(*value) + ", expected a string");

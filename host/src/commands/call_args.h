@@ -17,6 +17,8 @@ class ArgDecoder {
   /// The texts given out view `args`, so the arguments must outlive the decoder.
   ArgDecoder(std::string_view command, const CallArgs& args);
   ArgDecoder(std::string_view command, CallArgs&& args) = delete;
+  /// Arguments parsed by the caller: the value must outlive the decoder.
+  ArgDecoder(std::string_view command, const ParsedArgs& args);
 
   /// The text of a required argument: the arguments must be a JSON object holding the key with a string.
   /// After a failure, this one or an earlier one, gives an empty text and changes nothing.
@@ -33,12 +35,13 @@ class ArgDecoder {
 
  private:
   /// The argument's value, or nullptr after recording a failure (or when the key is absent and may be).
-  JsonValue* find(std::string_view key, bool may_be_absent);
+  const JsonValue* find(std::string_view key, bool may_be_absent);
   void fail(std::string_view key, const std::string& why);
 
   std::string command_;
   bool bytes_payload_ = false;
-  std::optional<JsonDocument> object_;  // the arguments when they are a JSON object
+  std::optional<JsonDocument> parsed_;  // the arguments' text parsed here, when they came as text
+  const JsonValue* object_ = nullptr;   // the arguments when they are a JSON object
   std::optional<Failure> failure_;
 };
 

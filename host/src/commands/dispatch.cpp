@@ -124,9 +124,9 @@ constexpr std::array<Command, 9> kCommands = {{
     {"open_in_explorer", open_in_explorer_call},
 }};
 
-}  // namespace
-
-std::optional<Answer> dispatch_command(std::string_view name, const CallArgs& args, const AppHandle& app) {
+/// Runs the named command with arguments of either form; see dispatch_command.
+template <class Args>
+std::optional<Answer> run_command(std::string_view name, const Args& args, const AppHandle& app) {
   for (const Command& command : kCommands) {
     if (command.name != name) continue;
     try {
@@ -140,6 +140,16 @@ std::optional<Answer> dispatch_command(std::string_view name, const CallArgs& ar
     }
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Answer> dispatch_command(std::string_view name, const CallArgs& args, const AppHandle& app) {
+  return run_command(name, args, app);
+}
+
+std::optional<Answer> dispatch_command(std::string_view name, const ParsedArgs& args, const AppHandle& app) {
+  return run_command(name, args, app);
 }
 
 std::string not_found_text(std::string_view name) { return "command " + std::string(name) + " not found"; }

@@ -21,6 +21,15 @@ struct BytesArgs {
 };
 using CallArgs = std::variant<JsonArgs, BytesArgs>;
 
+struct JsonValue;  // json_reader.h
+
+/// Arguments that the caller has already parsed as part of a larger document (the command-line driver reads
+/// them out of its call line), so that a large argument is not parsed a second time: the arguments' value, or
+/// nullptr when the call gave none, which reads like an empty object. The value must outlive the call.
+struct ParsedArgs {
+  const JsonValue* value = nullptr;
+};
+
 /// The answer to a handled call: on success `value` is the answer as compact JSON; on failure it is the
 /// error text (plain text, not JSON).
 struct Answer {
@@ -41,6 +50,9 @@ inline constexpr std::string_view kAppIdentifier = "com.tarnivo.app";
 /// one of the nine commands (compared byte for byte): the caller then rejects the call with
 /// not_found_text(name). Never throws: every failure, even an unexpected one, is an Answer with ok false.
 std::optional<Answer> dispatch_command(std::string_view name, const CallArgs& args, const AppHandle& app);
+
+/// The same for arguments already parsed: the same answers and error texts as the JSON text of that value.
+std::optional<Answer> dispatch_command(std::string_view name, const ParsedArgs& args, const AppHandle& app);
 
 /// The rejection text of a call whose name no command answers (the dispatcher declined it). Every caller of
 /// dispatch_command uses this one text: the window's host-call layer and the command-line driver alike.

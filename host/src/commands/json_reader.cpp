@@ -5,7 +5,7 @@
 #include <array>      // std::array
 #include <bit>        // std::countr_zero
 #include <cstring>    // std::memcpy
-#include <utility>    // std::move
+#include <utility>    // std::as_const, std::move
 
 #if defined(__SSE2__)
 #include <emmintrin.h>  // the 16-byte scan of string content
@@ -405,11 +405,15 @@ std::string describe_json_type(const JsonValue& value) {
   return "value";
 }
 
-JsonValue* find_member(JsonValue& object, std::string_view key) {
+const JsonValue* find_member(const JsonValue& object, std::string_view key) {
   for (auto it = object.members.rbegin(); it != object.members.rend(); ++it) {
     if (it->key == key) return &it->value;
   }
   return nullptr;
+}
+
+JsonValue* find_member(JsonValue& object, std::string_view key) {
+  return const_cast<JsonValue*>(find_member(std::as_const(object), key));
 }
 
 }  // namespace tarnivo::commands

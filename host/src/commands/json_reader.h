@@ -69,5 +69,6 @@ std::string describe_json_type(const JsonValue& value);
 
 /// The last member of an object with this key (a later duplicate wins), or nullptr.
 JsonValue* find_member(JsonValue& object, std::string_view key);
+const JsonValue* find_member(const JsonValue& object, std::string_view key);
 
 }  // namespace tarnivo::commands

@@ -36,19 +36,37 @@ TEST(CallArgsTest, DecodesRequiredKeysInOrderUntilTheFirstFailure) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    const auto check = [&](ArgDecoder& decoder) {
+      const std::string_view a = decoder.required("a");
+      const std::string_view b = decoder.required("b");
+      if (c.failure.empty()) {
+        ASSERT_FALSE(decoder.failed()) << decoder.failure().text;
+        EXPECT_EQ(a, "1");
+        EXPECT_EQ(b, "2");
+      } else {
+        ASSERT_TRUE(decoder.failed());
+        EXPECT_EQ(decoder.failure().text, c.failure);
+      }
+    };
     const CallArgs args = JsonArgs{c.args};
-    ArgDecoder decoder("cmd", args);
-    const std::string_view a = decoder.required("a");
-    const std::string_view b = decoder.required("b");
-    if (c.failure.empty()) {
-      ASSERT_FALSE(decoder.failed()) << decoder.failure().text;
-      EXPECT_EQ(a, "1");
-      EXPECT_EQ(b, "2");
-    } else {
-      ASSERT_TRUE(decoder.failed());
-      EXPECT_EQ(decoder.failure().text, c.failure);
+    ArgDecoder from_text("cmd", args);
+    check(from_text);
+    // The same arguments parsed by the caller decode alike (text that does not parse never gets that far).
+    if (Result<JsonDocument> parsed = parse_json(c.args); parsed.ok()) {
+      SCOPED_TRACE("parsed by the caller");
+      ArgDecoder from_value("cmd", ParsedArgs{&parsed.value().root});
+      check(from_value);
     }
   }
+}
+
+TEST(CallArgsTest, ParsedArgumentsThatAreAbsentReadAsAnEmptyObject) {
+  ArgDecoder decoder("cmd", ParsedArgs{nullptr});
+  EXPECT_FALSE(decoder.optional("o").has_value());
+  EXPECT_FALSE(decoder.failed());
+  decoder.required("a");
+  ASSERT_TRUE(decoder.failed());
+  EXPECT_EQ(decoder.failure().text, kMissingA);
 }
 
 TEST(CallArgsTest, OptionalKeyMayBeAbsentOrNullButNotAnotherType) {

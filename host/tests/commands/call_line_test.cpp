@@ -14,7 +14,7 @@ TEST(CallLineTest, DecodesCallLines) {
     const char* name;
     std::string line;
     std::string command;
-    std::optional<std::string> json_args;          // the args text handed to the dispatcher
+    std::optional<std::string> json_args;          // the args value handed to the dispatcher, as written
     std::optional<std::vector<std::uint8_t>> bytes;  // or the bytes payload
   };
   const Case cases[] = {
@@ -30,15 +30,13 @@ TEST(CallLineTest, DecodesCallLines) {
     ASSERT_TRUE(call.ok()) << call.error();
     EXPECT_EQ(call.value().command, c.command);
     if (c.json_args) {
-      ASSERT_TRUE(std::holds_alternative<JsonArgs>(call.value().args));
-      // The line itself, blanked around the arguments: same text once trimmed, nothing moved.
-      const std::string& text = std::get<JsonArgs>(call.value().args).text;
-      const std::size_t first = text.find_first_not_of(' ');
-      const std::size_t last = text.find_last_not_of(' ');
-      EXPECT_EQ(first == std::string::npos ? std::string() : text.substr(first, last - first + 1), *c.json_args);
+      ASSERT_TRUE(std::holds_alternative<ParsedArgs>(call.value().args));
+      EXPECT_EQ(call.value().args_text(), *c.json_args);
       if (c.line.find("\"args\"") != std::string::npos) {
-        EXPECT_EQ(text.size(), c.line.size());
-        EXPECT_EQ(first, c.line.find(*c.json_args));
+        // Parsed in place: the arguments are read in the line itself, nothing copied.
+        const std::string& line = call.value().line->text;
+        EXPECT_EQ(line, c.line);
+        EXPECT_EQ(call.value().args_text().data(), line.data() + c.line.find(*c.json_args));
       }
     } else {
       ASSERT_TRUE(std::holds_alternative<BytesArgs>(call.value().args));

@@ -1,11 +1,10 @@
 // Decoding call lines and writing answer lines.
 #include "call_line.h"
 
-#include <algorithm>  // std::fill
-#include <utility>    // std::move
+#include <memory>   // std::make_shared
+#include <utility>  // std::move
 
 #include "commands/base64.h"
-#include "commands/json_reader.h"
 #include "commands/json_writer.h"
 
 namespace tarnivo::commands::driver {
@@ -16,25 +15,21 @@ Failure invalid_call(std::string_view why) { return Failure{"invalid call: " + s
 
 }  // namespace
 
-Result<Call> parse_call_line(std::string line) {
-  // The arguments are parsed again by the dispatcher: here they are only checked and located.
-  Result<JsonDocument> parsed = parse_json(line, 1);
+Result<Call> parse_call_line(std::string text) {
+  auto line = std::make_shared<ParsedLine>();
+  line->text = std::move(text);
+  Result<JsonDocument> parsed = parse_json(line->text);
   if (!parsed.ok()) return invalid_call(parsed.error());
-  JsonValue& envelope = parsed.value().root;
+  line->document = std::move(parsed.value());
+  const JsonValue& envelope = line->document->root;
   if (envelope.kind != JsonKind::object) return invalid_call("a call is a JSON object");
-  JsonValue* command = find_member(envelope, "command");
+  const JsonValue* command = find_member(envelope, "command");
   if (command == nullptr || command->kind != JsonKind::string) return invalid_call("\"command\" must be a string");
 
-  Call call{std::string(command->text), JsonArgs{"{}"}};
+  Call call{std::string(command->text), ParsedArgs{}, line};
   if (const JsonValue* args = find_member(envelope, "args")) {
-    // The rest of the line becomes white space around the arguments, which JSON allows: the line turns into
-    // the arguments' text without moving a byte of them. Nothing of the document (which views the line)
-    // is used afterwards.
-    const std::size_t begin = args->begin, end = args->end;
-    std::fill(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(begin), ' ');
-    std::fill(line.begin() + static_cast<std::ptrdiff_t>(end), line.end(), ' ');
-    call.args = JsonArgs{std::move(line)};
-  } else if (JsonValue* bytes = find_member(envelope, "bytes")) {
+    call.args = ParsedArgs{args};
+  } else if (const JsonValue* bytes = find_member(envelope, "bytes")) {
     if (bytes->kind != JsonKind::string) return invalid_call("\"bytes\" must be a base64 string");
     Result<std::string> decoded = decode_base64(bytes->text);
     if (!decoded.ok()) return invalid_call(decoded.error());
@@ -44,8 +39,16 @@ Result<Call> parse_call_line(std::string line) {
   return call;
 }
 
+std::string_view Call::args_text() const {
+  const auto* parsed = std::get_if<ParsedArgs>(&args);
+  if (parsed == nullptr) return {};
+  if (parsed->value == nullptr) return "{}";
+  return std::string_view(line->text).substr(parsed->value->begin, parsed->value->end - parsed->value->begin);
+}
+
 std::string answer_line(const Call& call, const AppHandle& app) {
-  const std::optional<Answer> answer = dispatch_command(call.command, call.args, app);
+  const std::optional<Answer> answer =
+      std::visit([&](const auto& args) { return dispatch_command(call.command, args, app); }, call.args);
   if (!answer) return error_line(not_found_text(call.command));
   if (!answer->ok) return error_line(answer->value);
   std::string line = "{\"ok\":";

@@ -3,22 +3,37 @@
 //   in:  {"command": NAME, "args": OBJECT}  or  {"command": NAME, "bytes": BASE64}
 //   out: {"ok": VALUE}  or  {"err": TEXT}
 
+#include <memory>       // std::shared_ptr
+#include <optional>     // std::optional
 #include <string>       // std::string
 #include <string_view>  // std::string_view
+#include <variant>      // std::variant
 
 #include "commands/dispatch.h"
+#include "commands/json_reader.h"
 #include "commands/result.h"
 
 namespace tarnivo::commands::driver {
 
-/// One decoded input line.
-struct Call {
-  std::string command;
-  CallArgs args;  // the "args" value's JSON text, the decoded "bytes", or "{}" when neither is given
+/// An input line and its parsed form, which views it; kept together on the heap so that neither moves.
+struct ParsedLine {
+  std::string text;
+  std::optional<JsonDocument> document;
 };
 
-/// Decodes one input line, which it takes over: the line itself becomes the arguments' text (the rest blanked
-/// out), so that a call carrying a large file costs no copy. Failure: "invalid call: " and what is wrong with the line.
+/// One decoded input line. Its arguments are parsed once, with the line, and handed to the dispatcher as
+/// they are.
+struct Call {
+  std::string command;
+  std::variant<ParsedArgs, BytesArgs> args;  // the "args" value (none: read as "{}"), or the decoded "bytes"
+  std::shared_ptr<const ParsedLine> line;    // what the parsed arguments point into
+
+  /// The "args" value as the line wrote it, or "{}" when the call gave none (nothing for a bytes payload).
+  std::string_view args_text() const;
+};
+
+/// Decodes one input line, which it takes over, so that a call carrying a large file costs no copy.
+/// Failure: "invalid call: " and what is wrong with the line.
 Result<Call> parse_call_line(std::string line);
 
 /// Runs a call through the dispatcher exactly as the window does, and gives the output line (no line break).
