@@ -19,41 +19,35 @@ namespace {
 
 constexpr std::string_view kIndexName = "_index.json";
 
-/// Writes bytes to the file, created or truncated. Gives the number of bytes written.
-Result<std::uint64_t> write_bytes_file(const fs::path& path, std::string_view bytes) {
+/// Writes the decoding of checked base64 to the file, created or truncated, a piece at a time through one
+/// small buffer, so that a large file needs no second copy of itself in memory (whose pages would cost more
+/// to fault in than the decoding). Gives the number of bytes written.
+Result<std::uint64_t> write_decoded_file(const fs::path& path, std::string_view base64) {
+  constexpr std::size_t kPiece = 256 * 1024;  // a multiple of four characters
   Result<FileWriter> file = FileWriter::create(path);
   if (!file.ok()) return file.failure();
-  if (Status written = file.value().write(bytes); !written.ok()) return written.failure();
+  const auto bytes = std::make_unique_for_overwrite<char[]>(decoded_base64_capacity(kPiece));
+  std::uint64_t size = 0;
+  for (std::size_t at = 0; at < base64.size(); at += kPiece) {
+    // Checked beforehand, so decoding cannot fail here.
+    const std::size_t length = decode_base64_to(base64.substr(at, kPiece), bytes.get()).value();
+    if (Status written = file.value().write(std::string_view(bytes.get(), length)); !written.ok()) {
+      return written.failure();
+    }
+    size += length;
+  }
   if (Status closed = file.value().close(); !closed.ok()) return closed.failure();
-  return bytes.size();
+  return size;
 }
 
-/// Decoded bytes in a block that was never filled beforehand (a 10 MB file is written once, not twice).
-struct DecodedBytes {
-  std::unique_ptr<char[]> data;
-  std::size_t size = 0;
-  std::string_view view() const { return {data.get(), size}; }
-};
-
-Result<DecodedBytes> decode_into_block(std::string_view base64) {
-  DecodedBytes bytes{std::make_unique_for_overwrite<char[]>(decoded_base64_capacity(base64.size())), 0};
-  Result<std::size_t> length = decode_base64_to(base64, bytes.data.get());
-  if (!length.ok()) return length.failure();
-  bytes.size = length.value();
-  return bytes;
-}
-
-/// The decoding of the attachment's base64, which may hold white space, or the decoder's failure for the first
-/// byte outside the alphabet once the white space is gone. The page sends plain base64: that is decoded in a
-/// single pass over the text, since white space or a bad byte stops the decoder; only then is the text
-/// stripped, checked and decoded again, so that the failure names the same byte as before.
-Result<DecodedBytes> decode_attachment(std::string_view text) {
-  Result<DecodedBytes> decoded = decode_into_block(text);
-  if (decoded.ok()) return decoded;
-  std::string stripped;
+/// The attachment's base64 ready to decode, or the decoder's failure for the first byte outside the alphabet
+/// once white space is gone. The page sends plain base64, which one quick pass over the text finds to hold
+/// neither white space nor a bad byte; only otherwise is the text stripped and checked byte by byte.
+Result<std::string_view> checked_base64(std::string_view text, std::string& stripped) {
+  if (find_invalid_base64(text) == text.size()) return text;
   const std::string_view base64 = strip_whitespace(text, stripped);
   if (auto invalid = check_base64(base64)) return *invalid;
-  return decode_into_block(base64);
+  return base64;
 }
 
 }  // namespace
@@ -117,9 +111,10 @@ Result<AttachmentInfo> save_attachment(const AppHandle& app, const NewAttachment
   record.stored_name = stored_name_for(attachment.litige_ref, record.id, attachment.file_name);
   if (auto refused = check_stored_name(record.stored_name)) return *refused;
 
-  Result<DecodedBytes> content = decode_attachment(attachment.file_data_base64);
-  if (!content.ok()) return content.failure();
-  Result<std::uint64_t> written = write_bytes_file(profile_folder / record.stored_name, content.value().view());
+  std::string stripped;
+  Result<std::string_view> base64 = checked_base64(attachment.file_data_base64, stripped);
+  if (!base64.ok()) return base64.failure();
+  Result<std::uint64_t> written = write_decoded_file(profile_folder / record.stored_name, base64.value());
   if (!written.ok()) return Failure{"Cannot write file: " + written.error()};
 
   record.original_name = attachment.file_name;

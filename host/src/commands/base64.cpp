@@ -2,9 +2,13 @@
 #include "base64.h"
 
 #include <array>    // std::array
-#include <bit>      // std::endian
+#include <bit>      // std::countr_zero, std::endian
 #include <cstdint>  // std::uint8_t, std::uint32_t, std::uint64_t
 #include <cstring>  // std::memcpy
+
+#if defined(__SSE2__)
+#include <emmintrin.h>  // the 16-byte check of the alphabet
+#endif
 
 #include "utf8.h"
 
@@ -177,8 +181,32 @@ std::string_view strip_whitespace(std::string_view text, std::string& storage) {
   return storage;
 }
 
+std::size_t find_invalid_base64(std::string_view text) {
+  std::size_t at = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes a step: each must be a letter (folded to lower case by setting bit 0x20, which maps no
+  // other byte onto a lower-case letter), "/" or a digit (one range), "+" or "=". The comparisons are signed,
+  // so bytes of 0x80 and above read as negative and fall in no range.
+  const auto in_range = [](__m128i block, char low, char high) {
+    return _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8(static_cast<char>(low - 1))),
+                         _mm_cmplt_epi8(block, _mm_set1_epi8(static_cast<char>(high + 1))));
+  };
+  for (; at + 16 <= text.size(); at += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    const __m128i letter = in_range(_mm_or_si128(block, _mm_set1_epi8(0x20)), 'a', 'z');
+    const __m128i slash_or_digit = in_range(block, '/', '9');
+    const __m128i plus_or_pad =
+        _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('+')), _mm_cmpeq_epi8(block, _mm_set1_epi8('=')));
+    const __m128i valid = _mm_or_si128(_mm_or_si128(letter, slash_or_digit), plus_or_pad);
+    const unsigned invalid = ~static_cast<unsigned>(_mm_movemask_epi8(valid)) & 0xFFFFu;
+    if (invalid != 0) return at + static_cast<std::size_t>(std::countr_zero(invalid));
+  }
+#endif
+  return find_marked(text, at, kDecode, kInvalid);
+}
+
 std::optional<Failure> check_base64(std::string_view text) {
-  const std::size_t at = find_marked(text, 0, kDecode, kInvalid);
+  const std::size_t at = find_invalid_base64(text);
   if (at < text.size()) return invalid_char(static_cast<unsigned char>(text[at]));
   return std::nullopt;
 }

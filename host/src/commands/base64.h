@@ -22,6 +22,10 @@ std::string_view strip_whitespace(std::string_view text, std::string& storage);
 /// Failure: "Invalid base64 char: " followed by the first byte outside the alphabet, read as Latin-1.
 Result<std::string> decode_base64(std::string_view text);
 
+/// The place of the first byte of the text outside the alphabet ("=" counts as inside; white space does not),
+/// or the text's size. A text without one holds no white space and decodes without failure.
+std::size_t find_invalid_base64(std::string_view text);
+
 /// The decoder's failure for the first byte of the text outside the alphabet, or nothing.
 std::optional<Failure> check_base64(std::string_view text);
 

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <random>  // std::mt19937
+#include <algorithm>  // std::min
+#include <random>     // std::mt19937
 
 namespace tarnivo::commands {
 namespace {
@@ -82,6 +83,24 @@ TEST(Base64Test, HandlesASpecialCharacterAtEveryPlaceOfALongText) {
     spaced.insert(place, "\xE2\x80\xA8");
     std::string storage;
     EXPECT_EQ(strip_whitespace(spaced, storage), valid);
+  }
+}
+
+TEST(Base64Test, FindsTheFirstByteOutsideTheAlphabetWhateverItsValueAndPlace) {
+  const std::string valid = "TWFueSBoYW5kcyBtYWtlIGxpZ2h0IHdvcmsuTWFu+/==";  // wide steps, then the tail
+  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=";
+  EXPECT_EQ(find_invalid_base64(valid), valid.size());
+  EXPECT_EQ(find_invalid_base64(""), 0u);
+  for (int byte = 0; byte < 256; ++byte) {
+    const bool inside = alphabet.find(static_cast<char>(byte)) != std::string::npos;
+    for (std::size_t place = 0; place < valid.size(); ++place) {
+      std::string text = valid;
+      text[place] = static_cast<char>(byte);
+      text[(place + 7) % text.size()] = '*';  // a second bad byte after it (or before it) changes nothing
+      const std::size_t second = (place + 7) % text.size();
+      const std::size_t expected = inside ? second : std::min(place, second);
+      ASSERT_EQ(find_invalid_base64(text), expected) << "byte " << byte << " at " << place;
+    }
   }
 }
 

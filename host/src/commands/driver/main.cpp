@@ -29,12 +29,14 @@ class LineReader {
   /// The next line without its line break; false at the end of the input.
   bool next(std::string& line) {
     while (true) {
-      if (const void* found = std::memchr(buffer_.data() + start_, '\n', buffer_.size() - start_)) {
+      if (const void* found = std::memchr(buffer_.data() + scanned_, '\n', buffer_.size() - scanned_)) {
         const std::size_t end = static_cast<const char*>(found) - buffer_.data();
+        scanned_ = end + 1;
         if (start_ == 0 && end + 1 == buffer_.size()) {  // the buffer holds exactly one line: hand it over
           line = std::move(buffer_);
           line.resize(end);
           buffer_ = std::string();
+          scanned_ = 0;
           return true;
         }
         line.assign(buffer_, start_, end - start_);
@@ -44,9 +46,10 @@ class LineReader {
       if (eof_) {
         if (start_ == buffer_.size()) return false;
         line.assign(buffer_, start_);
-        start_ = buffer_.size();
+        start_ = scanned_ = buffer_.size();
         return true;
       }
+      scanned_ = buffer_.size();  // no line break so far: only the bytes about to come are searched
       fill();
     }
   }
@@ -54,6 +57,7 @@ class LineReader {
  private:
   void fill() {
     buffer_.erase(0, start_);
+    scanned_ -= start_;
     start_ = 0;
     ssize_t n;
     do {
@@ -67,7 +71,8 @@ class LineReader {
   static constexpr std::size_t kBlock = 1 << 20;
   std::unique_ptr<char[]> block_ = std::make_unique_for_overwrite<char[]>(kBlock);
   std::string buffer_;
-  std::size_t start_ = 0;
+  std::size_t start_ = 0;    // where the next line begins
+  std::size_t scanned_ = 0;  // searched for a line break up to here (not before start_)
   bool eof_ = false;
 };
 
