@@ -1,5 +1,5 @@
-// Fuzz target: the lenient base64 decoder and the standard encoder. Checks that decoding never crashes or
-// overruns, that decoding in whole-group pieces gives the same bytes as decoding whole, and that encoding
+// Fuzz target: the lenient base64 decoder, its quick alphabet check and the standard encoder. Checks that the
+// check stops where the decoder fails, that decoding never crashes or overruns, that decoding in whole-group pieces gives the same bytes as decoding whole, and that encoding
 // then decoding gives the bytes back.
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +12,15 @@ using namespace tarnivo::commands;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
+  // The quick check agrees with the decoder: it stops at the byte the decoder names, or finds none and the
+  // text decodes.
+  const std::size_t invalid = find_invalid_base64(input);
+  if (invalid > size) std::abort();
+  if (invalid == size ? (check_base64(input) || !decode_base64(input).ok())
+                      : (!check_base64(input) || find_invalid_base64(input.substr(0, invalid)) != invalid ||
+                         check_base64(input)->text != check_base64(input.substr(invalid, 1))->text)) {
+    std::abort();
+  }
   std::string storage;
   const std::string_view text = strip_whitespace(input, storage);
   Result<std::string> whole = decode_base64(text);
