@@ -1,14 +1,14 @@
 // Benchmark of the real window: the executable under Xvfb with the generated data set in its storage, beside
 // the same page steps in headless Chromium in the same run.
 //
-//   TARNIVO_BUILD_DIR=build node bench/page/real-window.mjs [--seed 42] [--starts 3] [--reps 7] [--json]
+//   TARNIVO_BUILD_DIR=build node bench/page/real-window.mjs [--seed 42] [--starts 3] [--reps 7] [--json] [--verbose]
 //
 // WebKitGTK gives no trace, so every page step is timed inside the page: performance.now() around the step and
 // a double requestAnimationFrame after it, so that the time runs until the frame showing its result is drawn.
 //   start     from the program's launch (this process's clock) to the dashboard drawn: the page builds the
 //             dashboard in its DOMContentLoaded handler (the profile's activation), so "drawn" is the first
 //             paint after that handler, or the handler's end where the engine reports no paint timing;
-//             "in page" is the same from the document's time origin, the figure compared with Chromium;
+//             "document origin →" is the same from the document's time origin, the figure compared with Chromium;
 //   switch    a click on the sidebar's "Litiges" item until the dispute rows are drawn (the first switch after
 //             a start, then switches back and forth from the dashboard);
 //   keystroke the dispute search going from "m" to "ma" (the field's value and the input event a key sends);
@@ -17,7 +17,10 @@
 //             the note (read from this process, so it includes the inspector's round trip, a few ms);
 //   memory    the resident memory (RSS) of the program and of its WebKit child processes, once started and
 //             once the steps have run.
-// Each figure is a median; the ratio is real window / Chromium. No target: the figures show what costs most.
+// Each figure is a median; the ratio is real window / Chromium. "script" is the part of a step that runs before
+// the click or input event returns (the page's handlers), "style+layout" the forced layout that follows it; the
+// rest is painting and the wait for the frames ("two frames with nothing changed" shows that wait alone).
+// No target: the figures show what costs most.
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { startDisplay, makeHome, launch, waitFor, sleep, childProcesses } from '../../tests/e2e/xvfb.mjs';
@@ -58,8 +61,11 @@ function installSteps() {
   const timed = async (act) => {
     const t0 = performance.now();
     act();
+    const script = performance.now() - t0;
+    document.body.offsetHeight; // eslint-disable-line no-unused-expressions
+    const layout = performance.now() - t0 - script;
     await drawn();
-    return performance.now() - t0;
+    return { ms: performance.now() - t0, script, layout };
   };
   const rows = () => document.querySelectorAll('#list-lit tr[data-i]').length;
   window.__rw = {
@@ -74,25 +80,71 @@ function installSteps() {
         load: nav.loadEventEnd, dashTiles: document.getElementById('dash-kpis').children.length,
       };
     },
+    /** A change of one small fixed square's colour: what repainting a few pixels costs. */
+    smallRepaint() {
+      let square = document.getElementById('rw-square');
+      if (!square) {
+        square = document.createElement('div');
+        square.id = 'rw-square';
+        square.style.cssText = 'position:fixed;right:0;bottom:0;width:8px;height:8px;z-index:99999;background:#000';
+        document.body.appendChild(square);
+      }
+      return timed(() => { square.style.background = square.style.background === 'rgb(0, 0, 0)' ? '#fff' : '#000'; });
+    },
+    /** Takes away the effects that are costly to paint without a graphics card (a diagnosis, not the product). */
+    plainPaint() {
+      const style = document.createElement('style');
+      style.textContent = '*, *::before, *::after { box-shadow: none !important; text-shadow: none !important;'
+        + ' filter: none !important; backdrop-filter: none !important; -webkit-backdrop-filter: none !important;'
+        + ' transition: none !important; animation: none !important; }';
+      document.head.appendChild(style);
+      return true;
+    },
+    /** Two frames with nothing changed: what a frame costs the engine on its own. */
+    idleFrames: () => timed(() => {}),
     async switchTo(page) {
-      const ms = await timed(() => document.querySelector(`.nav-item[data-page="${page}"]`).click());
-      return { ms, rows: rows() };
+      const t0 = performance.now();
+      const time = await timed(() => document.querySelector(`.nav-item[data-page="${page}"]`).click());
+      // The dispute list may fill its window of rows in a later frame: wait for them, then for their frame.
+      if (page === 'litiges' && rows() === 0) {
+        while (rows() === 0 && performance.now() - t0 < 10000) await drawn();
+        time.ms = performance.now() - t0;
+      }
+      return { ...time, rows: rows() };
     },
     async type(text) {
       const input = document.getElementById('search-lit');
-      const ms = await timed(() => {
+      const time = await timed(() => {
         input.value = text;
         input.dispatchEvent(new Event('input', { bubbles: true }));
       });
-      return { ms, rows: rows() };
+      return { ...time, rows: rows() };
+    },
+    /**
+     * The parts of a save's write, on the stored database text: parsing and writing it back as JSON, the
+     * local-storage write of the same key (the host's mirror starts inside it), the mirror's message built
+     * alone, and the host's answer to save_database (awaited; Chromium's channel answers at once).
+     */
+    async saveParts(key) {
+      const text = localStorage.getItem(key);
+      const clock = (act) => { const t0 = performance.now(); act(); return performance.now() - t0; };
+      let db;
+      const parse = clock(() => { db = JSON.parse(text); });
+      let written;
+      const stringify = clock(() => { written = JSON.stringify(db); });
+      const setItem = clock(() => localStorage.setItem(key, written));
+      const message = clock(() => JSON.stringify({ profileId: key.split('-')[1], dataJson: written }));
+      const t0 = performance.now();
+      await window.__HOST_INTERNALS__.invoke('save_database', { profileId: key.split('-')[1], dataJson: written });
+      return { parse, stringify, setItem, message, hostAnswer: performance.now() - t0 };
     },
     /** Opens the first dispute's form, writes the note, then times the save. */
     async save(note) {
       document.querySelector('#list-lit [data-act="edit-lit"]').click();
       await drawn();
       document.getElementById('l-notes').value = note;
-      const ms = await timed(() => document.getElementById('btn-lit-save').click());
-      return { ms, closed: !document.getElementById('m-lit').classList.contains('open') };
+      const time = await timed(() => document.getElementById('btn-lit-save').click());
+      return { ...time, closed: !document.getElementById('m-lit').classList.contains('open') };
     },
   };
 }
@@ -105,29 +157,40 @@ const evalSteps = `(${installSteps.toString()})(), true`;
  */
 async function pageSteps(run, onSaved = async () => null) {
   await run(evalSteps);
-  const out = { firstSwitch: null, switches: [], keys: [], saves: [], fileSaves: [], rows: {} };
+  const out = { firstSwitch: null, switches: [], keys: [], saves: [], fileSaves: [] };
   const first = await run('__rw.switchTo("litiges")');
-  out.firstSwitch = first.ms;
-  out.rows.all = first.rows;
+  out.firstSwitch = first;
   for (let i = 0; i < REPS; i++) {
     await run('__rw.switchTo("dashboard")');
-    out.switches.push((await run('__rw.switchTo("litiges")')).ms);
+    out.switches.push(await run('__rw.switchTo("litiges")'));
   }
   for (let i = 0; i < REPS; i++) {
     await run('__rw.type("m")');
     const key = await run('__rw.type("ma")');
-    out.keys.push(key.ms);
-    out.rows.ma = key.rows;
+    out.keys.push(key);
   }
   await run('__rw.type("")');
   for (let i = 0; i < REPS; i++) {
     const note = `Note du banc d'essai ${Date.now()}-${i}`;
     const askedAt = performance.now();
     const saved = await run(`__rw.save(${JSON.stringify(note)})`);
-    out.saves.push(saved.ms);
+    out.saves.push(saved);
     const file = await onSaved(note, askedAt);
     if (file !== null) out.fileSaves.push(file);
   }
+  out.idle = [];
+  for (let i = 0; i < REPS; i++) out.idle.push(await run('__rw.idleFrames()'));
+  out.small = [];
+  for (let i = 0; i < REPS; i++) out.small.push(await run('__rw.smallRepaint()'));
+  await run('__rw.plainPaint()');
+  out.plainKeys = [];
+  for (let i = 0; i < REPS; i++) {
+    await run('__rw.type("m")');
+    out.plainKeys.push(await run('__rw.type("ma")'));
+  }
+  await run('__rw.type("")');
+  out.parts = [];
+  for (let i = 0; i < REPS; i++) out.parts.push(await run(`__rw.saveParts('qvp-${PROFILE}-data')`));
   return out;
 }
 
@@ -233,20 +296,34 @@ async function chromium(db, cnt) {
 
 function report(real, chrome, chars) {
   const ratio = (a, b) => (b > 0 ? (a / b).toFixed(2) : '—');
-  const row = (what, r, c) => ({ what, 'real ms': r.toFixed(1), 'chromium ms': c === null ? '—' : c.toFixed(1), 'real / chromium': c === null ? '—' : ratio(r, c) });
+  const fmt = (v) => (v === null ? '—' : v.toFixed(1));
+  const row = (what, r, c, [rScript, cScript, rLayout, cLayout] = [null, null, null, null]) => ({
+    what, 'real ms': fmt(r), 'chromium ms': fmt(c), 'real / chromium': c === null ? '—' : ratio(r, c),
+    'real script ms': fmt(rScript), 'chromium script ms': fmt(cScript),
+    'real style+layout ms': fmt(rLayout), 'chromium style+layout ms': fmt(cLayout),
+  });
   const rs = real.steps;
   const cs = chrome.steps;
+  const med = (list, key) => median(list.map((t) => t[key]));
+  const step = (what, r, c) => row(what, med(r, 'ms'), med(c, 'ms'),
+    [med(r, 'script'), med(c, 'script'), med(r, 'layout'), med(c, 'layout')]);
   const lines = [
     row('start: launch → dashboard drawn', median(real.starts.map((s) => s.total)), null),
     row('start: launch → document origin', median(real.starts.map((s) => s.launchToOrigin)), null),
-    row('start: document origin → dashboard built', median(real.starts.map((s) => s.built)), median(chrome.starts.map((s) => s.built))),
     row('start: document origin → dashboard drawn', median(real.starts.map((s) => s.drawn)), median(chrome.starts.map((s) => s.drawn))),
     row('start: document origin → load event end', median(real.starts.map((s) => s.load)), median(chrome.starts.map((s) => s.load))),
-    row(`switch to disputes, first (${rs.rows.all} rows drawn)`, rs.firstSwitch, cs.firstSwitch),
-    row('switch to disputes, again', median(rs.switches), median(cs.switches)),
-    row(`keystroke "m" → "ma" (${rs.rows.ma} rows drawn)`, median(rs.keys), median(cs.keys)),
-    row('save: click → drawn', median(rs.saves), median(cs.saves)),
+    step(`switch to disputes, first (${rs.firstSwitch.rows} rows drawn)`, [rs.firstSwitch], [cs.firstSwitch]),
+    step('switch to disputes, again', rs.switches, cs.switches),
+    step(`keystroke "m" → "ma" (${rs.keys[0].rows} rows drawn)`, rs.keys, cs.keys),
+    step('save: click → drawn', rs.saves, cs.saves),
+    step('two frames with nothing changed', rs.idle, cs.idle),
+    step('an 8-pixel square recoloured', rs.small, cs.small),
+    step('keystroke, without shadows, filters, blurs, transitions', rs.plainKeys, cs.plainKeys),
     row('save: click → database.json holds it', median(rs.fileSaves), null),
+    ...[['parse', 'JSON.parse of the stored text'], ['stringify', 'JSON.stringify of DB'],
+      ['setItem', 'localStorage.setItem of it (mirror started)'], ['message', "the mirror's message built"],
+      ['hostAnswer', 'save_database until the host answers']]
+      .map(([key, what]) => row(`save part: ${what}`, med(rs.parts, key), med(cs.parts, key))),
   ];
   const memory = (m) => m.parts.map((p) => `${p.name} ${p.mb.toFixed(0)}`).join(', ') + ` = ${m.total.toFixed(0)} MB`;
   const painted = real.starts.every((s) => s.painted) ? 'first paint' : 'DOMContentLoaded end (no paint timing)';
