@@ -8,8 +8,8 @@ import { execFile } from 'node:child_process';
 import { readFile, readdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { promisify } from 'node:util';
-import { startDisplay, makeHome, waitFor, findWindow, windowGeometry, screenshot, visibleWindows, x } from './xvfb.mjs';
-import { launchInspected } from './webkit-remote-console.mjs';
+import { waitFor, findWindow, windowGeometry, screenshot, visibleWindows, x } from './xvfb.mjs';
+import { startInspectedWindow, stopInspectedWindow } from './webkit-remote-console.mjs';
 
 let display;
 let home;
@@ -17,16 +17,9 @@ let app;
 let page;
 
 before(async () => {
-  display = await startDisplay();
-  home = await makeHome();
-  ({ app, page } = await launchInspected({ display, home }));
+  ({ display, home, app, page } = await startInspectedWindow());
 });
-after(async () => {
-  page?.close();
-  await app?.stop();
-  await display?.stop();
-  await home?.remove();
-});
+after(() => stopInspectedWindow({ display, home, app, page }));
 
 const downloads = () => path.join(home.dir, 'Downloads');
 

@@ -5,8 +5,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
-import { startDisplay, makeHome } from './xvfb.mjs';
-import { launchInspected } from './webkit-remote-console.mjs';
+import { startInspectedWindow, stopInspectedWindow } from './webkit-remote-console.mjs';
 
 let display;
 let home;
@@ -14,16 +13,9 @@ let app;
 let page;
 
 before(async () => {
-  display = await startDisplay();
-  home = await makeHome();
-  ({ app, page } = await launchInspected({ display, home }));
+  ({ display, home, app, page } = await startInspectedWindow());
 });
-after(async () => {
-  page?.close();
-  await app?.stop();
-  await display?.stop();
-  await home?.remove();
-});
+after(() => stopInspectedWindow({ display, home, app, page }));
 
 const dataDir = () => path.join(home.dir, '.local/share/com.tarnivo.app');
 

@@ -6,8 +6,8 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile, readdir } from 'node:fs/promises';
 import path from 'node:path';
-import { startDisplay, makeHome, waitFor, findWindow, windowGeometry, screenshot, x, sleep } from './xvfb.mjs';
-import { launchInspected } from './webkit-remote-console.mjs';
+import { waitFor, findWindow, windowGeometry, screenshot, x, sleep } from './xvfb.mjs';
+import { startInspectedWindow, stopInspectedWindow } from './webkit-remote-console.mjs';
 
 let display;
 let home;
@@ -15,16 +15,9 @@ let app;
 let page;
 
 before(async () => {
-  display = await startDisplay();
-  home = await makeHome();
-  ({ app, page } = await launchInspected({ display, home }));
+  ({ display, home, app, page } = await startInspectedWindow());
 });
-after(async () => {
-  page?.close();
-  await app?.stop();
-  await display?.stop();
-  await home?.remove();
-});
+after(() => stopInspectedWindow({ display, home, app, page }));
 
 const EARLIER = {
   soc: [{ ref: 'SOC-1', nom: 'SAS CORMADEC', forme: 'SAS', siren: '', pays: 'France', tags: [], stat: 'Active', notes: '' }],

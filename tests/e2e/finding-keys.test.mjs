@@ -3,8 +3,8 @@
 // own remote inspector (see webkit-remote-console.mjs).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startDisplay, makeHome, findWindow, windowGeometry, screenshot, waitFor, x, sleep } from './xvfb.mjs';
-import { launchInspected } from './webkit-remote-console.mjs';
+import { findWindow, windowGeometry, screenshot, waitFor, x, sleep } from './xvfb.mjs';
+import { startInspectedWindow, stopInspectedWindow } from './webkit-remote-console.mjs';
 
 let display;
 let home;
@@ -13,18 +13,11 @@ let page;
 let windowId;
 
 before(async () => {
-  display = await startDisplay();
-  home = await makeHome();
-  ({ app, page } = await launchInspected({ display, home }));
+  ({ display, home, app, page } = await startInspectedWindow());
   windowId = await findWindow(display);
   await waitFor('the active profile', () => page.evaluate("document.readyState === 'complete' && document.getElementById('sbp-name').textContent !== 'Profil'"), { timeout: 60000 });
 });
-after(async () => {
-  page?.close();
-  await app?.stop();
-  await display?.stop();
-  await home?.remove();
-});
+after(() => stopInspectedWindow({ display, home, app, page }));
 
 const key = (...names) => x(display, 'xdotool', ['key', ...names]);
 

@@ -3,7 +3,7 @@
 // inspector server when WEBKIT_INSPECTOR_HTTP_SERVER names an address in the program's environment.
 import { createRequire } from 'node:module';
 import { createServer } from 'node:net';
-import { waitFor, launch } from './xvfb.mjs';
+import { waitFor, launch, startDisplay, makeHome } from './xvfb.mjs';
 
 const require = createRequire(import.meta.url);
 const { ws: WebSocket } = require('playwright-core/lib/utilsBundle');
@@ -46,6 +46,24 @@ export async function launchInspected({ display, home, cwd }) {
   const app = launch({ display, home: inspectedHome(home, port), cwd });
   const page = await connectToPage(port, PAGE_URL);
   return { app, page, port };
+}
+
+/** A test file's window: a display, a throwaway home and Tarnivo in it with its inspector on, its page loaded. */
+export async function startInspectedWindow() {
+  const display = await startDisplay();
+  const home = await makeHome();
+  const started = await launchInspected({ display, home });
+  // The inspector lists the page as soon as it starts loading; the bridge script comes last.
+  await waitFor('the page loaded', () => started.page.evaluate('document.readyState === "complete"'), { timeout: 60000 });
+  return { display, home, ...started };
+}
+
+/** Ends what startInspectedWindow started (any part of it may be missing when the start failed). */
+export async function stopInspectedWindow({ display, home, app, page } = {}) {
+  page?.close();
+  await app?.stop();
+  await display?.stop();
+  await home?.remove();
 }
 
 /**

@@ -19,14 +19,7 @@ function anEvents(l) {
 
 /** Midnight UTC of a stored "YYYY-MM-DD" day in ms, or null when the text names no day. */
 function anUtcDayStart(text) {
-  const m = /^(\d{4})-(\d{2})-(\d{2})/.exec(anText(text));
-  if (!m) return null;
-  const year = Number(m[1]);
-  const month = Number(m[2]) - 1;
-  const day = Number(m[3]);
-  const ms = Date.UTC(year, month, day);
-  const d = new Date(ms);
-  return d.getUTCMonth() === month && d.getUTCDate() === day ? ms : null;
+  return utcDayStart(anText(text));
 }
 
 /** Days (with their fraction) from midnight UTC of a stored day to now; null when the text names no day. */

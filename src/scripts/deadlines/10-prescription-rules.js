@@ -72,15 +72,8 @@ function getDateRef(l) {
 
 /** Midnight UTC of a stored "YYYY-MM-DD" day as a Date, or null when the text names no calendar day. */
 function prescDayStart(text) {
-  const m = /^(\d{4})-(\d{2})-(\d{2})/.exec(String(text || '').trim());
-  if (!m) return null;
-  const y = Number(m[1]);
-  const month = Number(m[2]) - 1;
-  const d = Number(m[3]);
-  const t = new Date(Date.UTC(y, month, d));
-  // 2024-02-31 and the like name no day; refuse them rather than roll them into the next month.
-  if (t.getUTCFullYear() !== y || t.getUTCMonth() !== month || t.getUTCDate() !== d) return null;
-  return t;
+  const ms = utcDayStart(String(text || '').trim());
+  return ms === null ? null : new Date(ms);
 }
 
 /** The stored "YYYY-MM-DD" text of the UTC calendar day of a Date. */

@@ -48,10 +48,8 @@ function tagCount(record) {
  * A day that is today gives 0, never −0.
  */
 function daysToUtcDay(text) {
-  if (!text) return null;
-  const t = Date.parse(String(text).slice(0, 10) + 'T00:00:00Z');
-  if (Number.isNaN(t)) return null;
-  return Math.ceil((t - Date.now()) / 86400000) + 0;
+  const t = utcDayStart(String(text ?? ''));
+  return t === null ? null : Math.ceil((t - Date.now()) / 86400000) + 0;
 }
 
 /** Runs fn with the record's present position in DB[kind]; does nothing once the record has left it. */

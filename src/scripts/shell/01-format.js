@@ -49,6 +49,21 @@ function todayLocal() {
 }
 
 /**
+ * Midnight UTC of a stored "YYYY-MM-DD" day, in ms, for the counts that measure from it (analyses, popovers,
+ * prescription); null when the text names no calendar day (2024-02-31 included).
+ */
+function utcDayStart(text) {
+  const m = /^(\d{4})-(\d{2})-(\d{2})/.exec(text);
+  if (!m) return null;
+  const year = Number(m[1]);
+  const month = Number(m[2]) - 1;
+  const day = Number(m[3]);
+  const ms = Date.UTC(year, month, day);
+  const d = new Date(ms);
+  return d.getUTCFullYear() === year && d.getUTCMonth() === month && d.getUTCDate() === day ? ms : null;
+}
+
+/**
  * Whole local calendar days from today to a stored date: 0 on the day, negative when past, null when
  * unreadable. Counted on calendar dates, so a daylight-saving change in between does not shift the count.
  */
