@@ -37,10 +37,18 @@ test('a command failure arrives as its error text', async () => {
 });
 
 test('a write of a profile data record is mirrored into database.json in the user data folder', async () => {
-  const text = JSON.stringify({ lit: [{ ref: 'LIT-0001', objet: 'Bail commercial — “Société”' }] });
-  await page.evaluate(`localStorage.setItem('qvp-e2e-data', ${JSON.stringify(text)})`);
-  // The bridge sends without waiting; a load through the bridge comes after the save in the host's order.
-  const loaded = await page.evaluate('(localStorage.setItem("qv-last-pf", "e2e"), QV_DB.load())');
-  assert.deepEqual(loaded, JSON.parse(text));
-  assert.equal(await readFile(path.join(dataDir(), 'profiles/e2e/database.json'), 'utf8'), text);
+  // A long record travels beside the call's JSON, as it stands: NUL, quotes and emoji must arrive unchanged.
+  const records = {
+    short: [{ ref: 'LIT-0001', objet: 'Bail commercial — “Société”' }],
+    long: Array.from({ length: 1500 }, (_, n) => ({ ref: `LIT-${n}`, objet: 'Bail "commercial" \\ \u0000 😀 — é' })),
+  };
+  for (const [size, lit] of Object.entries(records)) {
+    const text = JSON.stringify({ lit });
+    if (size === 'long') assert.ok(text.length > 65536);
+    await page.evaluate(`localStorage.setItem('qvp-e2e-data', ${JSON.stringify(text)})`);
+    // The bridge sends without waiting; a load through the bridge comes after the save in the host's order.
+    const loaded = await page.evaluate('(localStorage.setItem("qv-last-pf", "e2e"), QV_DB.load())');
+    assert.deepEqual(loaded, JSON.parse(text), size);
+    assert.equal(await readFile(path.join(dataDir(), 'profiles/e2e/database.json'), 'utf8'), text, size);
+  }
 });

@@ -15,6 +15,16 @@ ArgDecoder::ArgDecoder(std::string_view command, const CallArgs& args) : command
   if (parsed.ok() && parsed.value().root.kind == JsonKind::object) {
     parsed_ = std::move(parsed.value());
     object_ = &parsed_->root;
+    add_raw_texts(std::get<JsonArgs>(args).raw_texts);
+  }
+}
+
+void ArgDecoder::add_raw_texts(const std::vector<RawTextArg>& raw_texts) {
+  for (const RawTextArg& raw : raw_texts) {
+    JsonValue value;
+    value.kind = JsonKind::string;
+    value.text = raw.text;
+    parsed_->root.members.push_back(JsonMember{.key = raw.key, .key_begin = 0, .value = std::move(value)});
   }
 }
 

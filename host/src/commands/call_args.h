@@ -5,6 +5,7 @@
 #include <optional>     // std::optional
 #include <string>       // std::string
 #include <string_view>  // std::string_view
+#include <vector>       // std::vector
 
 #include "dispatch.h"
 #include "json_reader.h"
@@ -34,6 +35,8 @@ class ArgDecoder {
   const Failure& failure() const { return *failure_; }
 
  private:
+  /// The long texts sent beside the JSON text become members of the parsed object, after its own.
+  void add_raw_texts(const std::vector<RawTextArg>& raw_texts);
   /// The argument's value, or nullptr after recording a failure (or when the key is absent and may be).
   const JsonValue* find(std::string_view key, bool may_be_absent);
   void fail(std::string_view key, const std::string& why);

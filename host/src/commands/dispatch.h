@@ -11,9 +11,17 @@
 
 namespace tarnivo::commands {
 
-/// The arguments of a call as the page sent them: a JSON text (normally an object) ...
+/// One long text argument that the page sent as it stands, beside the JSON text of the others.
+struct RawTextArg {
+  std::string key;
+  std::string text;  // UTF-8
+};
+
+/// The arguments of a call as the page sent them: a JSON text (normally an object), with the long text
+/// arguments that travelled beside it as members of that object after its own ...
 struct JsonArgs {
   std::string text;
+  std::vector<RawTextArg> raw_texts = {};
 };
 /// ... or a raw byte payload, which no command accepts.
 struct BytesArgs {

@@ -11,13 +11,38 @@ const char* const kHostInternalsScript = R"JS((function () {
   function errorText(error) {
     return error && typeof error.message === 'string' ? error.message : String(error);
   }
+  // A text argument this long travels beside the JSON of the others, as it stands: writing it as JSON would
+  // copy and escape it once more on the page's thread, and a database save's text runs to megabytes.
+  var LONG_TEXT = 65536;
+  function isLongText(value) {
+    // A text holding a lone surrogate has no UTF-8 form: it keeps the JSON road, as before.
+    return typeof value === 'string' && value.length >= LONG_TEXT &&
+      typeof value.isWellFormed === 'function' && value.isWellFormed();
+  }
+  // The application's commands only (framework commands, "<area>:<command>", read their JSON text alone).
+  function splitLongTexts(command, args) {
+    if (command.indexOf(':') >= 0 || !args || typeof args !== 'object' || Array.isArray(args) ||
+        typeof args.toJSON === 'function') {
+      return null;
+    }
+    var rest = {};
+    var texts = [];
+    Object.keys(args).forEach(function (key) {
+      if (isLongText(args[key])) texts.push([key, args[key]]);
+      else rest[key] = args[key];
+    });
+    return texts.length ? { rest: rest, texts: texts } : null;
+  }
   // Typed arrays do not cross the channel as such, so a raw payload travels as a list of byte values.
   function message(command, args) {
-    if (args instanceof ArrayBuffer) return [String(command), null, Array.from(new Uint8Array(args))];
+    var name = String(command);
+    if (args instanceof ArrayBuffer) return [name, null, Array.from(new Uint8Array(args))];
     if (ArrayBuffer.isView(args)) {
-      return [String(command), null, Array.from(new Uint8Array(args.buffer, args.byteOffset, args.byteLength))];
+      return [name, null, Array.from(new Uint8Array(args.buffer, args.byteOffset, args.byteLength))];
     }
-    return [String(command), JSON.stringify(args === undefined ? {} : args)];
+    var split = splitLongTexts(name, args);
+    if (split) return [name, JSON.stringify(split.rest), null, split.texts];
+    return [name, JSON.stringify(args === undefined ? {} : args)];
   }
   function invoke(command, args) {
     var call;

@@ -3,8 +3,11 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <memory>   // std::unique_ptr
-#include <utility>  // std::move
+#include <memory>    // std::unique_ptr
+#include <optional>  // std::optional
+#include <string>    // std::string
+#include <utility>   // std::move
+#include <vector>    // std::vector
 
 #include "app/address_rule.h"
 #include "app/asset_server.h"
@@ -80,11 +83,43 @@ void register_app_scheme(WebKitWebContext* web_context, RunState& state) {
 
 // --- Calls from __HOST_INTERNALS__ ---
 
+// A string's UTF-8 bytes, NUL characters included (jsc_value_to_string would end the text at the first).
+std::optional<std::string> string_value(JSCValue* value) {
+  if (!jsc_value_is_string(value)) return std::nullopt;
+  std::unique_ptr<GBytes, decltype(&g_bytes_unref)> bytes(jsc_value_to_string_as_bytes(value), g_bytes_unref);
+  if (!bytes) return std::nullopt;
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
+  return std::string(data ? data : "", size);
+}
+
+// The long texts sent beside the JSON text: a list of [key, text] pairs, or nothing when the call has none.
+std::optional<std::vector<commands::RawTextArg>> raw_texts_of(JSCValue* message) {
+  GObjectPtr<JSCValue> list(jsc_value_object_get_property_at_index(message, 3));
+  std::vector<commands::RawTextArg> raw_texts;
+  if (jsc_value_is_undefined(list.get())) return raw_texts;
+  if (!jsc_value_is_array(list.get())) return std::nullopt;
+  GObjectPtr<JSCValue> length(jsc_value_object_get_property(list.get(), "length"));
+  const int count = jsc_value_to_int32(length.get());
+  for (int i = 0; i < count; ++i) {
+    GObjectPtr<JSCValue> pair(jsc_value_object_get_property_at_index(list.get(), static_cast<guint>(i)));
+    if (!jsc_value_is_array(pair.get())) return std::nullopt;
+    GObjectPtr<JSCValue> key(jsc_value_object_get_property_at_index(pair.get(), 0));
+    GObjectPtr<JSCValue> text(jsc_value_object_get_property_at_index(pair.get(), 1));
+    auto key_text = string_value(key.get());
+    auto text_text = string_value(text.get());
+    if (!key_text || !text_text) return std::nullopt;
+    raw_texts.push_back({.key = std::move(*key_text), .text = std::move(*text_text)});
+  }
+  return raw_texts;
+}
+
 std::optional<app::CallArgs> call_args_of(JSCValue* message) {
   GObjectPtr<JSCValue> args_text(jsc_value_object_get_property_at_index(message, 1));
-  if (jsc_value_is_string(args_text.get())) {
-    std::unique_ptr<char, decltype(&g_free)> text(jsc_value_to_string(args_text.get()), g_free);
-    return commands::JsonArgs{text.get()};
+  if (auto text = string_value(args_text.get())) {
+    auto raw_texts = raw_texts_of(message);
+    if (!raw_texts) return std::nullopt;
+    return commands::JsonArgs{.text = std::move(*text), .raw_texts = std::move(*raw_texts)};
   }
   GObjectPtr<JSCValue> values(jsc_value_object_get_property_at_index(message, 2));
   if (!jsc_value_is_array(values.get())) return std::nullopt;

@@ -98,6 +98,39 @@ TEST(CallArgsTest, OptionalKeyMayBeAbsentOrNullButNotAnotherType) {
   }
 }
 
+TEST(CallArgsTest, LongTextsSentBesideTheJsonAreMembersAfterItsOwn) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<RawTextArg> raw_texts;
+    std::string a;  // empty: decoding fails at `a` with kMissingA
+  };
+  // A raw text may hold what JSON would have escaped: quotes, back-slashes, NUL, line breaks.
+  using namespace std::string_literals;
+  const std::string awkward = "\"\\\n\0é€"s;
+  const Case cases[] = {
+      {"beside other keys", R"({"b":"2"})", {{"a", awkward}}, awkward},
+      {"alone", "{}", {{"b", "2"}, {"a", "x"}}, "x"},
+      {"wins over the same key in the JSON", R"({"a":"json","b":"2"})", {{"a", "raw"}}, "raw"},
+      {"the JSON is still an object", R"(["b"])", {{"a", "x"}, {"b", "2"}}, ""},
+      {"the JSON still parses", "", {{"a", "x"}, {"b", "2"}}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CallArgs args = JsonArgs{.text = c.text, .raw_texts = c.raw_texts};
+    ArgDecoder decoder("cmd", args);
+    const std::string_view a = decoder.required("a");
+    if (c.a.empty()) {
+      ASSERT_TRUE(decoder.failed());
+      EXPECT_EQ(decoder.failure().text, kMissingA);
+      continue;
+    }
+    EXPECT_EQ(decoder.required("b"), "2");
+    ASSERT_FALSE(decoder.failed()) << decoder.failure().text;
+    EXPECT_EQ(a, c.a);
+  }
+}
+
 TEST(CallArgsTest, ABytesPayloadFailsAtTheFirstKey) {
   const CallArgs args = BytesArgs{{'{', '}'}};
   ArgDecoder decoder("cmd", args);

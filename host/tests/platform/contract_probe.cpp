@@ -1,6 +1,7 @@
 // tarnivo-contract-probe: Tarnivo's window and web-view layer around a probe page. The page's calls reach
 // test commands instead of the storage commands:
 //   echo {…}            answers the arguments' JSON text as sent
+//   echo_split {…}      answers {json: the JSON text's value (the text when it does not parse), raw: the long texts sent beside it}
 //   echo_bytes <bytes>  answers the bytes of a raw payload as a JSON array
 //   fail                refuses with a fixed text
 //   answer {json}       answers the given JSON text
@@ -29,6 +30,13 @@ std::optional<Answer> probe_command(std::string_view name, const CallArgs& args,
   const auto* json_args = std::get_if<JsonArgs>(&args);
   const auto parsed = json_args ? nlohmann::json::parse(json_args->text, nullptr, false) : nlohmann::json();
   if (name == "echo" && json_args) return Answer{true, json_args->text};
+  if (name == "echo_split" && json_args) {
+    // How the arguments travelled: the JSON text's own object, and the long texts sent beside it.
+    nlohmann::json raw = nlohmann::json::object();
+    for (const auto& text : json_args->raw_texts) raw[text.key] = text.text;
+    const nlohmann::json json = parsed.is_discarded() ? nlohmann::json(json_args->text) : parsed;
+    return Answer{true, nlohmann::json{{"json", json}, {"raw", raw}}.dump()};
+  }
   if (name == "echo_bytes") {
     const auto* bytes = std::get_if<BytesArgs>(&args);
     return bytes ? Answer{true, nlohmann::json(bytes->bytes).dump()} : Answer{false, "not a bytes payload"};
