@@ -95,10 +95,10 @@ async function bluePixels(file) {
   return count;
 }
 
-/** Puts one dispute into the active profile's stored data and reloads the page on it. */
-async function seedOneDispute() {
+/** Puts one dispute (its subject `obj`) into the active profile's stored data and reloads the page on it. */
+async function seedOneDispute(obj = 'Bail commercial') {
   const profile = await waitFor('the first profile', () => page.evaluate('localStorage.getItem("qv-last-pf")'));
-  const db = { soc: [], ctr: [], cons: [], lit: [{ ref: 'LIT-0001', obj: 'Bail commercial', adv: 'SCI Les Tilleuls',
+  const db = { soc: [], ctr: [], cons: [], lit: [{ ref: 'LIT-0001', obj, adv: 'SCI Les Tilleuls',
     stat: 'Actif', niv: 'Modere', tags: [], events: [] }] };
   // The reload comes after this call has had its answer; the marker tells the old page from the new one.
   await page.evaluate(`(localStorage.setItem(${JSON.stringify(`qvp-${profile}-data`)}, ${JSON.stringify(JSON.stringify(db))}),
@@ -204,4 +204,47 @@ test('a PDF chosen in the file dialog is attached, shown by the in-page viewer a
     return copy && copy.length === bytes.length ? copy : null;
   });
   assert.deepEqual(saved, bytes);
+});
+
+test('the room left is counted as WebKit counts it: one "€" makes the whole database text count twice', async () => {
+  await seedOneDispute('Bail commercial – loyer de 1 200 €');
+  // Fills local storage up to 40,000 units short of what the page keeps free (16 Ko under the 5 Mo quota),
+  // counting every character of a text twice when one of them lies beyond Latin-1.
+  await page.evaluate(`(() => {
+    const units = (t) => (/[^\\u0000-\\u00ff]/.test(t) ? 2 : 1) * t.length;
+    let used = 0;
+    for (let i = 0; i < localStorage.length; i++) {
+      const key = localStorage.key(i);
+      used += units(key) + units(localStorage.getItem(key));
+    }
+    localStorage.setItem('filler', 'x'.repeat(5 * 1024 * 1024 - 16 * 1024 - 40000 - used - 'filler'.length));
+    return true;
+  })()`);
+  const drop = (name, size) => page.evaluate(`(() => {
+    document.getElementById('toast').textContent = '';
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([new Uint8Array(${size})], ${JSON.stringify(name)}, { type: 'application/pdf' }));
+    const zone = document.getElementById('pj-dropzone');
+    for (const type of ['dragenter', 'dragover', 'drop']) {
+      zone.dispatchEvent(new DragEvent(type, { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    }
+    return true;
+  })()`);
+  const toastText = () => waitFor('a toast', () => page.evaluate("document.getElementById('toast').textContent"));
+  const storedNames = () => page.evaluate(`(() => {
+    const key = 'qvp-' + localStorage.getItem('qv-last-pf') + '-data';
+    return JSON.parse(localStorage.getItem(key)).lit[0].attachments.map((a) => a.name);
+  })()`);
+  try {
+    // 20,000 bytes are about 26,800 characters, 53,600 units: refused before anything is read or stored
+    // (counted a unit a character, they passed the check and ate into what the page keeps free).
+    await drop('gros.pdf', 20000);
+    assert.match(await toastText(), /^gros\.pdf \(19\.5 Ko\) ne tient pas dans l'espace de stockage restant \(/);
+    // 14,000 bytes, about 37,700 units, pass the check and are really stored.
+    await drop('juste.pdf', 14000);
+    assert.equal(await toastText(), '1 pièce(s) jointe(s) ajoutée(s)');
+    assert.deepEqual(await storedNames(), ['juste.pdf']);
+  } finally {
+    await page.evaluate("(localStorage.removeItem('filler'), true)");
+  }
 });

@@ -7,9 +7,13 @@
 
 const PJ_MAX_SIZE = 10 * 1024 * 1024;
 
-// What the web views give one origin's local storage, in units of key + value: a character of Latin-1 counts
-// one unit, any other two (Chromium counts every character as one; counting two is the safe side).
+// What the web views give one origin's local storage, in units of key + value. Chromium counts a character as
+// one unit whatever it is; here one beyond Latin-1 is counted twice, which is the safe side. WebKit keeps a
+// text whose characters all lie in Latin-1 at one unit a character, and any other text at two units for every
+// one of its characters: a single "€" doubles the whole database text.
 const PJ_STORE_QUOTA = 5 * 1024 * 1024;
+const PJ_STORE_WIDENS_WHOLE_TEXT = !/\bChrome\//.test(navigator.userAgent);
+const PJ_WIDE_CHAR = /[^\u0000-\u00ff]/;
 // Kept free for what a save writes besides the records (counters, the activity log's entry).
 const PJ_STORE_RESERVE = 16 * 1024;
 // The members of an attachment record around its name and data, as JSON text, at most.
@@ -45,10 +49,15 @@ function isPdfFile(file) {
   return file.type === 'application/pdf' || /\.pdf$/i.test(file.name || '');
 }
 
+function wideCharCount(text) {
+  const wide = text.match(/[^\u0000-\u00ff]/g);
+  return wide ? wide.length : 0;
+}
+
 /** Units of local storage that a text takes. */
 function storageUnits(text) {
-  const wide = text.match(/[^\u0000-\u00ff]/g);
-  return text.length + (wide ? wide.length : 0);
+  if (PJ_STORE_WIDENS_WHOLE_TEXT) return PJ_WIDE_CHAR.test(text) ? 2 * text.length : text.length;
+  return text.length + wideCharCount(text);
 }
 
 /** Units of local storage left for the records, after what is stored and the reserve. */
@@ -61,20 +70,45 @@ function pjStorageRoom() {
   return PJ_STORE_QUOTA - PJ_STORE_RESERVE - used;
 }
 
-/** Units that an attachment of that name and size adds to the stored database, at most. */
-function pjStoredUnits(name, size) {
+/** The stored database text as the quota sees it, grown by each addition counted against it. */
+function pjDatabaseShape() {
+  const text = localStorage.getItem(pfDataKey('qv1')) || '';
+  return { length: text.length, wide: PJ_WIDE_CHAR.test(text) };
+}
+
+/**
+ * Units that adding `chars` characters to the database text takes, `wideChars` of them beyond Latin-1; the
+ * shape then counts them. In WebKit the first such character makes every character of the text count twice.
+ */
+function pjAddUnits(shape, chars, wideChars) {
+  let units = chars + wideChars;
+  if (PJ_STORE_WIDENS_WHOLE_TEXT) {
+    if (shape.wide) units = 2 * chars;
+    else units = wideChars ? 2 * chars + shape.length : chars;
+  }
+  shape.length += chars;
+  shape.wide = shape.wide || wideChars > 0;
+  return units;
+}
+
+/** What an attachment of that name and size adds to the stored database, at most: characters, and wide ones. */
+function pjStoredChars(name, size) {
   // data:<media type>;base64, then four characters for every three bytes, started or whole.
-  return PJ_RECORD_OVERHEAD + 2 * storageUnits(String(name)) + 4 * Math.ceil(size / 3);
+  return { chars: PJ_RECORD_OVERHEAD + 2 * name.length + 4 * Math.ceil(size / 3), wideChars: 2 * wideCharCount(name) };
 }
 
 /** The file bytes that fit in that many units once stored: the room named in the refusal. */
-function pjBytesFitting(units) {
-  return Math.max(0, Math.floor((units - PJ_RECORD_OVERHEAD) / 4) * 3);
+function pjBytesFitting(units, shape) {
+  const chars = PJ_STORE_WIDENS_WHOLE_TEXT && shape.wide ? Math.floor(units / 2) : units;
+  return Math.max(0, Math.floor((chars - PJ_RECORD_OVERHEAD) / 4) * 3);
 }
 
 /** Units that records waiting in a pending list will add when their form is saved. */
-function pjPendingUnits(records) {
-  return records.reduce((sum, a) => sum + PJ_RECORD_OVERHEAD + storageUnits(String(a.name)) + String(a.data).length, 0);
+function pjPendingUnits(records, shape) {
+  return records.reduce((sum, a) => {
+    const name = String(a.name);
+    return sum + pjAddUnits(shape, PJ_RECORD_OVERHEAD + name.length + String(a.data).length, wideCharCount(name));
+  }, 0);
 }
 
 /**
@@ -82,18 +116,27 @@ function pjPendingUnits(records) {
  * accepted before them and the records `pending` that are not stored yet. Each refusal has its error toast.
  */
 function acceptablePdfFiles(files, pending) {
-  let room = pjStorageRoom() - pjPendingUnits(pending || []);
+  const shape = pjDatabaseShape();
+  let room = pjStorageRoom() - pjPendingUnits(pending || [], shape);
   const accepted = [];
   for (const file of files) {
     if (!isPdfFile(file)) {
       toast('Seuls les fichiers PDF sont acceptés', 'err');
-    } else if (file.size > PJ_MAX_SIZE) {
+      continue;
+    }
+    if (file.size > PJ_MAX_SIZE) {
       toast(file.name + ' dépasse 10 Mo', 'err');
-    } else if (pjStoredUnits(file.name, file.size) > room) {
+      continue;
+    }
+    const stored = pjStoredChars(String(file.name), file.size);
+    const tried = { ...shape };
+    const units = pjAddUnits(tried, stored.chars, stored.wideChars);
+    if (units > room) {
       toast(file.name + ' (' + fmtFileSize(file.size) + ') ne tient pas dans l\'espace de stockage restant ('
-        + fmtFileSize(pjBytesFitting(room)) + ')', 'err');
+        + fmtFileSize(pjBytesFitting(room, shape)) + ')', 'err');
     } else {
-      room -= pjStoredUnits(file.name, file.size);
+      room -= units;
+      Object.assign(shape, tried);
       accepted.push(file);
     }
   }
