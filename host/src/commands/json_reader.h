@@ -57,6 +57,12 @@ class JsonDocument {
 /// Failure: the problem, then " at line L column C".
 Result<JsonDocument> parse_json(std::string_view text, int kept_depth = kJsonMaxDepth);
 
+/// The same reading, over a text the caller gives up: each string with escapes is unescaped over its own
+/// content (never longer than its escaped form), so that a large escaped string needs no second block of
+/// memory. The document views the text, which is left so altered, failure or not; the values' offsets and
+/// the failure's wording ("line L column C" counted in the text as written) are those of parse_json.
+Result<JsonDocument> parse_json_in_place(std::string& text, int kept_depth = kJsonMaxDepth);
+
 /// "line L column C" for a byte offset of the text (both counted from 1, columns in characters).
 std::string json_position(std::string_view text, std::size_t offset);
 

@@ -18,7 +18,8 @@ Failure invalid_call(std::string_view why) { return Failure{"invalid call: " + s
 Result<Call> parse_call_line(std::string text) {
   auto line = std::make_shared<ParsedLine>();
   line->text = std::move(text);
-  Result<JsonDocument> parsed = parse_json(line->text);
+  // The line is the driver's own: its escaped strings (a database text) are unescaped where they stand.
+  Result<JsonDocument> parsed = parse_json_in_place(line->text);
   if (!parsed.ok()) return invalid_call(parsed.error());
   line->document = std::move(parsed.value());
   const JsonValue& envelope = line->document->root;

@@ -15,7 +15,8 @@
 
 namespace tarnivo::commands::driver {
 
-/// An input line and its parsed form, which views it; kept together on the heap so that neither moves.
+/// An input line and its parsed form, which views it; kept together on the heap so that neither moves. The
+/// line's strings that held escapes are unescaped where they stand (see parse_json_in_place).
 struct ParsedLine {
   std::string text;
   std::optional<JsonDocument> document;
@@ -28,7 +29,8 @@ struct Call {
   std::variant<ParsedArgs, BytesArgs> args;  // the "args" value (none: read as "{}"), or the decoded "bytes"
   std::shared_ptr<const ParsedLine> line;    // what the parsed arguments point into
 
-  /// The "args" value as the line wrote it, or "{}" when the call gave none (nothing for a bytes payload).
+  /// The "args" value's place in the line, or "{}" when the call gave none (nothing for a bytes payload). It
+  /// reads as written where the value holds no escaped string.
   std::string_view args_text() const;
 };
 

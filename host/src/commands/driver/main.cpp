@@ -4,10 +4,11 @@
 #include <sys/stat.h>  // fstat
 #include <unistd.h>    // read, write
 
-#include <cerrno>   // errno, EINTR
-#include <cstring>  // std::memchr
-#include <memory>   // std::unique_ptr
-#include <string>   // std::string
+#include <algorithm>  // std::max
+#include <cerrno>     // errno, EINTR
+#include <cstring>    // std::memchr
+#include <memory>     // std::unique_ptr
+#include <string>     // std::string
 
 #include "call_line.h"
 
@@ -21,9 +22,12 @@ namespace driver = tarnivo::commands::driver;
 class LineReader {
  public:
   LineReader() {
-    // A file on standard input (the benchmarks) tells its size: one allocation then holds it all.
+    // A file on standard input (the benchmarks) tells its size: one allocation and one read then take it all.
     struct stat info;
-    if (::fstat(0, &info) == 0 && S_ISREG(info.st_mode)) buffer_.reserve(static_cast<std::size_t>(info.st_size) + 1);
+    if (::fstat(0, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+      file_size_ = static_cast<std::size_t>(info.st_size);
+      buffer_.reserve(file_size_ + 1);
+    }
   }
 
   /// The next line without its line break; false at the end of the input.
@@ -60,16 +64,33 @@ class LineReader {
     scanned_ -= start_;
     start_ = 0;
     ssize_t n;
-    do {
-      n = ::read(0, block_.get(), kBlock);
-    } while (n < 0 && errno == EINTR);
-    // Appending from a block, rather than reading into a resized buffer, fills each byte once.
-    if (n > 0) buffer_.append(block_.get(), static_cast<std::size_t>(n));
+    if (file_size_ > 0) {
+      // A file read whole, straight into the buffer; what may follow (a file that grew) comes in blocks.
+      const std::size_t filled = buffer_.size();
+      buffer_.resize(filled + file_size_);
+      n = read_some(buffer_.data() + filled, file_size_);
+      buffer_.resize(filled + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+      file_size_ = 0;
+    } else {
+      if (!block_) block_ = std::make_unique_for_overwrite<char[]>(kBlock);
+      n = read_some(block_.get(), kBlock);
+      // Appending from a block, rather than reading into a resized buffer, fills each byte once.
+      if (n > 0) buffer_.append(block_.get(), static_cast<std::size_t>(n));
+    }
     if (n <= 0) eof_ = true;
   }
 
+  static ssize_t read_some(char* into, std::size_t size) {
+    ssize_t n;
+    do {
+      n = ::read(0, into, size);
+    } while (n < 0 && errno == EINTR);
+    return n;
+  }
+
   static constexpr std::size_t kBlock = 1 << 20;
-  std::unique_ptr<char[]> block_ = std::make_unique_for_overwrite<char[]>(kBlock);
+  std::unique_ptr<char[]> block_;
+  std::size_t file_size_ = 0;  // a file's size, while it is not read yet
   std::string buffer_;
   std::size_t start_ = 0;    // where the next line begins
   std::size_t scanned_ = 0;  // searched for a line break up to here (not before start_)
