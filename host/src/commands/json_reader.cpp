@@ -3,7 +3,7 @@
 
 #include <algorithm>  // std::copy_n, std::min
 #include <array>      // std::array
-#include <bit>        // std::countr_zero
+#include <bit>        // std::countr_zero, std::popcount
 #include <cstring>    // std::memcpy, std::memmove
 #include <utility>    // std::as_const, std::move
 #include <vector>     // std::vector
@@ -301,6 +301,89 @@ class Parser {
     while (!at_end() && is_digit(peek())) ++pos_;
   }
 
+  /// Unescapes thirty-two bytes of string content at `at` in one go, for text dense with two-character
+  /// escapes and accented letters (a database sent as a string): the escapes in them are found and read
+  /// together, each moving what follows it one byte back. Gives how many bytes were taken, 32 unless the
+  /// window holds a '"', a control character, another escape ("\\u"), an escape or a sequence running past
+  /// it, or ill-formed UTF-8, before which it stops; moves `out` past what it wrote and counts the escapes.
+  /// Reads up to 64 bytes from `at`, and writes up to 64 bytes from `out`, which must leave them unread.
+  template <Copy copy>
+  static unsigned take_escaped_window(std::string_view text, std::size_t at, char*& out, std::size_t& escaped) {
+#if defined(__SSE2__)
+    const char* const in = text.data() + at;
+    const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16));
+    const auto mask = [&](auto flags) {
+      return static_cast<unsigned>(_mm_movemask_epi8(flags(b0))) |
+             (static_cast<unsigned>(_mm_movemask_epi8(flags(b1))) << 16);
+    };
+    const unsigned backslashes = mask([](__m128i b) { return _mm_cmpeq_epi8(b, _mm_set1_epi8('\\')); });
+    const unsigned stops = mask([](__m128i b) {  // '"' and the controls (signed: non-ASCII is negative)
+      return _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('"')),
+                          _mm_and_si128(_mm_cmplt_epi8(b, _mm_set1_epi8(0x20)), _mm_cmpgt_epi8(b, _mm_set1_epi8(-1))));
+    });
+    const unsigned non_ascii = mask([](__m128i b) { return b; });
+    // The whole window is copied first; each escape then writes what follows it again, one byte further back.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), b0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), b1);
+    unsigned limit = 32;
+    unsigned escapes = 0;  // where the escapes read begin
+    unsigned removed = 0;
+    for (unsigned events = backslashes | stops; events != 0;) {
+      const auto p = static_cast<unsigned>(std::countr_zero(events));
+      const char decoded = p < 31 && (backslashes >> p & 1) ? kSimpleEscape[static_cast<unsigned char>(in[p + 1])] : 0;
+      if (decoded == 0) {
+        limit = p;
+        break;
+      }
+      char* const to = out + p - removed;
+      const __m128i next0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + p + 1));
+      const __m128i next1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + p + 17));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to), next0);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), next1);
+      *to = decoded;
+      ++removed;
+      escapes |= 1u << p;
+      events &= ~(3u << p);  // the escaped character ends nothing, a '"' or a '\\' included
+    }
+    // UTF-8 before the limit (the escaped characters are ASCII), as plain_prefix_of_block checks it.
+    const unsigned before_limit = limit == 32 ? ~0u : (1u << limit) - 1;
+    unsigned pending = non_ascii & before_limit;
+    if (pending != 0) {
+      const unsigned leads = mask([](__m128i b) {
+        return _mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8(static_cast<char>(0xC1))),
+                             _mm_cmplt_epi8(b, _mm_set1_epi8(static_cast<char>(0xE0))));
+      });
+      const unsigned continuations =
+          mask([](__m128i b) { return _mm_cmplt_epi8(b, _mm_set1_epi8(static_cast<char>(0xC0))); });
+      if (((leads | continuations) & before_limit) == pending &&
+          ((leads << 1) & before_limit) == (continuations & before_limit)) {
+        if (leads >> (limit - 1) & 1) --limit;  // a lead whose continuation lies past the limit
+      } else {
+        while (pending != 0) {
+          const auto lead = static_cast<unsigned>(std::countr_zero(pending));
+          const std::size_t length = sequence_length(text, at + lead);
+          if (length == 0 || lead + length > limit) {
+            limit = lead;
+            break;
+          }
+          pending &= ~(((1u << length) - 1) << lead);
+        }
+      }
+    }
+    unsigned taken_escapes = removed;  // unless the limit came back before some of them (seldom)
+    if (const unsigned beyond = limit == 32 ? 0 : escapes >> limit; beyond != 0) {
+      taken_escapes -= static_cast<unsigned>(std::popcount(beyond));
+    }
+    out += limit - taken_escapes;
+    escaped += taken_escapes;
+    return limit;
+#else
+    (void)text, (void)at, (void)out, (void)escaped;
+    return 0;
+#endif
+  }
+
   /// Crosses a long run of plain ASCII (a file's base64) 64 bytes a step, copying it unless `copy` is none;
   /// stops before the first 64 bytes that hold anything else.
   template <Copy copy>
@@ -344,6 +427,15 @@ class Parser {
     std::size_t at = pos_;
     std::size_t escaped = 0;  // two-character escapes read
     while (true) {
+      if constexpr (escapes && copy != Copy::none) {
+        // In place, the window's writes must stay behind the reading.
+        if (at + 64 <= size && (copy == Copy::to_store || out + 64 <= data + at)) {
+          const unsigned taken = take_escaped_window<copy>(text_, at, out, escaped);
+          at += taken;
+          if (taken == 32) continue;
+          // What stopped the window is taken by the block below or the careful steps.
+        }
+      }
       if (at + 16 <= size) {
         const unsigned plain = plain_prefix_of_block(text_, at);
         if constexpr (copy == Copy::to_store) {
@@ -590,8 +682,9 @@ Result<JsonDocument> parse_json(std::string_view text, int kept_depth) {
   }
 }
 
-Result<JsonDocument> parse_json_in_place(std::string& text, int kept_depth) {
-  Parser parser(text, kept_depth, text.data());
+Result<JsonDocument> parse_json_in_place(std::span<char> bytes, int kept_depth) {
+  const std::string_view text(bytes.data(), bytes.size());
+  Parser parser(text, kept_depth, bytes.data());
   try {
     return parser.parse_document();
   } catch (const SyntaxError& error) {
@@ -600,11 +693,11 @@ Result<JsonDocument> parse_json_in_place(std::string& text, int kept_depth) {
     Position position;
     std::size_t counted = 0;
     for (const Rewrite& rewrite : parser.rewrites()) {
-      position.count(std::string_view(text).substr(counted, rewrite.begin - counted));
+      position.count(text.substr(counted, rewrite.begin - counted));
       position.count_rewritten(text, rewrite);
       counted = rewrite.end;
     }
-    position.count(std::string_view(text).substr(counted, offset - counted));
+    position.count(text.substr(counted, offset - counted));
     return Failure{error.problem + " at " + position.text()};
   }
 }
