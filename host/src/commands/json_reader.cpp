@@ -303,10 +303,11 @@ class Parser {
 
   /// Unescapes thirty-two bytes of string content at `at` in one go, for text dense with two-character
   /// escapes and accented letters (a database sent as a string): the escapes in them are found and read
-  /// together, each moving what follows it one byte back. Gives how many bytes were taken, 32 unless the
-  /// window holds a '"', a control character, another escape ("\\u"), an escape or a sequence running past
-  /// it, or ill-formed UTF-8, before which it stops; moves `out` past what it wrote and counts the escapes.
-  /// Reads up to 64 bytes from `at`, and writes up to 64 bytes from `out`, which must leave them unread.
+  /// together, each moving what follows it one byte back. Gives how many bytes were taken: 32, or 33 where
+  /// an escape or a two-byte letter straddles the window's end, or fewer when the window holds a '"', a
+  /// control character, another escape ("\\u"), a longer sequence running past it or ill-formed UTF-8,
+  /// before which it stops. Moves `out` past what it wrote and counts the escapes. Reads up to 64 bytes from
+  /// `at`, and writes up to 64 bytes from `out`, which must leave them unread.
   template <Copy copy>
   static unsigned take_escaped_window(std::string_view text, std::size_t at, char*& out, std::size_t& escaped) {
 #if defined(__SSE2__)
@@ -331,7 +332,7 @@ class Parser {
     unsigned removed = 0;
     for (unsigned events = backslashes | stops; events != 0;) {
       const auto p = static_cast<unsigned>(std::countr_zero(events));
-      const char decoded = p < 31 && (backslashes >> p & 1) ? kSimpleEscape[static_cast<unsigned char>(in[p + 1])] : 0;
+      const char decoded = backslashes >> p & 1 ? kSimpleEscape[static_cast<unsigned char>(in[p + 1])] : 0;
       if (decoded == 0) {
         limit = p;
         break;
@@ -344,10 +345,14 @@ class Parser {
       *to = decoded;
       ++removed;
       escapes |= 1u << p;
+      if (p == 31) {  // the escaped character lies just past the window
+        ++limit;
+        break;
+      }
       events &= ~(3u << p);  // the escaped character ends nothing, a '"' or a '\\' included
     }
     // UTF-8 before the limit (the escaped characters are ASCII), as plain_prefix_of_block checks it.
-    const unsigned before_limit = limit == 32 ? ~0u : (1u << limit) - 1;
+    const unsigned before_limit = limit >= 32 ? ~0u : (1u << limit) - 1;
     unsigned pending = non_ascii & before_limit;
     if (pending != 0) {
       const unsigned leads = mask([](__m128i b) {
@@ -358,12 +363,22 @@ class Parser {
           mask([](__m128i b) { return _mm_cmplt_epi8(b, _mm_set1_epi8(static_cast<char>(0xC0))); });
       if (((leads | continuations) & before_limit) == pending &&
           ((leads << 1) & before_limit) == (continuations & before_limit)) {
-        if (leads >> (limit - 1) & 1) --limit;  // a lead whose continuation lies past the limit
+        if (limit < 32 && (leads >> (limit - 1) & 1)) {
+          --limit;  // a lead whose continuation would be a stop byte: left to the careful steps
+        } else if (limit == 32 && (leads >> 31 & 1)) {
+          // A letter straddling the window's end: taken whole when its continuation follows.
+          if ((static_cast<unsigned char>(in[32]) & 0xC0) != 0x80) {
+            limit = 31;
+          } else {
+            out[32 - removed] = in[32];
+            limit = 33;
+          }
+        }
       } else {
         while (pending != 0) {
           const auto lead = static_cast<unsigned>(std::countr_zero(pending));
           const std::size_t length = sequence_length(text, at + lead);
-          if (length == 0 || lead + length > limit) {
+          if (length == 0 || lead + length > std::min(limit, 32u)) {
             limit = lead;
             break;
           }
@@ -372,7 +387,7 @@ class Parser {
       }
     }
     unsigned taken_escapes = removed;  // unless the limit came back before some of them (seldom)
-    if (const unsigned beyond = limit == 32 ? 0 : escapes >> limit; beyond != 0) {
+    if (const unsigned beyond = limit >= 32 ? 0 : escapes >> limit; beyond != 0) {
       taken_escapes -= static_cast<unsigned>(std::popcount(beyond));
     }
     out += limit - taken_escapes;
@@ -432,7 +447,7 @@ class Parser {
         if (at + 64 <= size && (copy == Copy::to_store || out + 64 <= data + at)) {
           const unsigned taken = take_escaped_window<copy>(text_, at, out, escaped);
           at += taken;
-          if (taken == 32) continue;
+          if (taken >= 32) continue;
           // What stopped the window is taken by the block below or the careful steps.
         }
       }

@@ -241,18 +241,42 @@ TEST(JsonReaderTest, ReadsInPlaceAsItReadsACopy) {
     read_both_ways(text);
     read_both_ways(text, 0);  // strings below the kept depth are checked, not rewritten
   }
-  // Random documents of escapes, accented letters, controls and quotes, well-formed or not.
-  const std::string pieces[] = {"\\n", "\\\"", "\\\\", "\\u00e9", "\\ud83d\\ude00", "\\ud83d", "\\x", "\xC3\xA9",
-                                "\xE2\x82\xAC", "\xC3", "\x80", "\x1F", "\"", "\", \"", "a", "abcdefghijklmnop",
-                                "\n", ", 1", "]"};
+  // Random documents of escapes, accented letters, controls and quotes, well-formed or not; some long and
+  // mostly well-formed, for the unescaping of many bytes at once, written far behind the reading.
+  struct Piece {
+    std::string written;
+    std::string content;
+  };
+  const Piece good[] = {{"\\n", "\n"}, {"\\\"", "\""}, {"\\\\", "\\"}, {"\\t", "\t"}, {"\\u00e9", "\xC3\xA9"},
+                        {"\\ud83d\\ude00", "\xF0\x9F\x98\x80"}, {"\xC3\xA9", "\xC3\xA9"},
+                        {"\xC3\xA9\xC3\xA0", "\xC3\xA9\xC3\xA0"}, {"\xE2\x82\xAC", "\xE2\x82\xAC"}, {"a", "a"},
+                        {"bc", "bc"}, {"abcdefghijklmnop", "abcdefghijklmnop"}, {"\\\"\\\"\\n", "\"\"\n"}};
+  const std::string bad[] = {"\\ud83d", "\\x", "\xC3", "\x80", "\x1F", "\"", "\", \"", "\n", ", 1", "]"};
   std::mt19937 random(21);
   for (int round = 0; round < 3000; ++round) {
-    std::string text = "[\"";
-    const int count = static_cast<int>(random() % 40);
-    for (int i = 0; i < count; ++i) text += pieces[random() % std::size(pieces)];
+    const bool long_text = round % 3 == 0;
+    std::string text = "[\"", content;
+    bool well_formed = true;
+    const int count = static_cast<int>(random() % (long_text ? 400 : 40));
+    for (int i = 0; i < count; ++i) {
+      if (random() % (long_text ? 300 : 3) != 0) {
+        const Piece& piece = good[random() % std::size(good)];
+        text += piece.written;
+        content += piece.content;
+      } else {
+        text += bad[random() % std::size(bad)];
+        well_formed = false;
+      }
+    }
     if (random() % 2) text += "\"]";
+    else well_formed = false;
     SCOPED_TRACE(text);
     read_both_ways(text);
+    if (well_formed) {
+      Result<JsonDocument> parsed = parse_json(text);
+      ASSERT_TRUE(parsed.ok()) << parsed.error();
+      EXPECT_EQ(parsed.value().root.items.at(0).text, content);
+    }
   }
 }
 
