@@ -59,6 +59,8 @@ TEST(InputLinesTest, GivesTheSameLinesFromAFileAsFromAPipeAndLeavesTheFileAsItWa
       {"blank lines kept", "\n\na\n \n", {"", "", "a", " "}},
       {"one long line", long_line + "\n", {long_line}},
       {"a long line between short ones", "x\n" + long_line + "\ny", {"x", long_line, "y"}},
+      {"escapes near the start of long lines (their pages copied beforehand)", "a\\\"b\n\\" + long_line + "\nc\\",
+       {"a\\\"b", "\\" + long_line, "c\\"}},
       {"empty", "", {}},
   };
   TempFolder folder;

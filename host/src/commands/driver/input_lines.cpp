@@ -1,13 +1,15 @@
 // Reading the driver's input lines: a private mapping of a regular file, or blocks read from anything else.
 #include "input_lines.h"
 
-#include <sys/mman.h>  // mmap, mprotect, munmap
+#include <sys/mman.h>  // mmap, mprotect, munmap, madvise
 #include <sys/stat.h>  // fstat
-#include <unistd.h>    // read, lseek
+#include <unistd.h>    // read, lseek, sysconf
 
-#include <cerrno>   // errno, EINTR
-#include <cstring>  // std::memchr
-#include <utility>  // std::move
+#include <algorithm>  // std::min
+#include <cerrno>     // errno, EINTR
+#include <cstdint>    // std::uintptr_t
+#include <cstring>    // std::memchr
+#include <utility>    // std::move
 
 namespace tarnivo::commands::driver {
 
@@ -44,7 +46,26 @@ std::optional<InputLine> InputLines::next_mapped() {
   const void* found = std::memchr(rest.data(), '\n', rest.size());
   const std::size_t length = found ? static_cast<std::size_t>(static_cast<const char*>(found) - rest.data()) : rest.size();
   next_ += found ? length + 1 : length;
+  prepare_for_unescaping(rest.first(length));
   return InputLine{mapping_, rest.first(length)};
+}
+
+/// A line with an escape near its start (a JSON text sent as a string, a database) is about to be unescaped in
+/// place from there on: its pages from there are copied now, in one go, rather than one fault at a time as the
+/// writing reaches them. Other lines (a file's base64) are only read, and never copied. A failure changes
+/// nothing but the speed.
+void InputLines::prepare_for_unescaping(std::span<char> line) {
+#if defined(MADV_POPULATE_WRITE)
+  constexpr std::size_t kNear = 4096;
+  const void* escape = std::memchr(line.data(), '\\', std::min(line.size(), kNear));
+  if (escape == nullptr) return;
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto from = reinterpret_cast<std::uintptr_t>(escape) / page * page;
+  const auto to = reinterpret_cast<std::uintptr_t>(line.data() + line.size());
+  ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#else
+  (void)line;
+#endif
 }
 
 std::optional<InputLine> InputLines::next_read() {

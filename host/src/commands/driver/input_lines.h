@@ -30,6 +30,7 @@ class InputLines {
  private:
   bool map_regular_file();
   std::optional<InputLine> next_mapped();
+  static void prepare_for_unescaping(std::span<char> line);
   std::optional<InputLine> next_read();
   void fill();
 
