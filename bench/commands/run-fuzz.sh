@@ -18,6 +18,7 @@ seed() {  # seed TARGET NAME TEXT
 }
 seed fuzz_call_args object $'\x40{"profileId":"p","litigeRef":null,"eventId":"","fileName":"a.txt","fileDataBase64":"Zm9v","mimeType":"x"}'
 seed fuzz_call_args bytes $'\x80{}'
+seed fuzz_call_args escaped "@{\"profileId\":\"$(for i in $(seq 100); do printf '\\"\303\251\\n'; done)\",\"litigeRef\":\"\\u00e9\"}"
 seed fuzz_base64 padded 'Zm9vYmFy Zg==\nZg=A'
 seed fuzz_base64 unicode $'Zm9v\xc2\xa0Zg\xe3\x80\x80'
 seed fuzz_index_reader one '[{"id":"i","original_name":"o","stored_name":"s","size":3,"mime_type":"m","created_at":"c","litige_ref":"l","event_id":"e","x":[1,{"y":null}]}]'

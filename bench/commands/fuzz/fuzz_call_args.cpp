@@ -1,7 +1,7 @@
 // Fuzz target: decoding a call's arguments. The first byte picks how the decoding goes (which keys, whether
 // the optional key is asked for), the rest is the arguments' text. Checks that decoding never crashes or
 // reads out of bounds (sanitizers), that every failure is worded as an invalid-args text, and that arguments
-// parsed beforehand decode exactly as their text does.
+// parsed beforehand (into a store or in place) decode exactly as their text does.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -34,11 +34,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   ArgDecoder decoder("save_attachment", args);
   const std::string from_text = decode(decoder);
-  // The same arguments parsed beforehand, as the command-line driver hands them over, decode alike.
+  // The same arguments parsed beforehand, as the command-line driver hands them over, decode alike, whether
+  // the text was read into a store or unescaped in place; the in-place reading fails with the same text.
   if (const auto* json = std::get_if<JsonArgs>(&args)) {
-    if (Result<JsonDocument> parsed = parse_json(json->text); parsed.ok()) {
+    Result<JsonDocument> parsed = parse_json(json->text);
+    std::string altered = json->text;
+    Result<JsonDocument> in_place = parse_json_in_place(altered);
+    if (parsed.ok() != in_place.ok()) std::abort();
+    if (!parsed.ok() && parsed.error() != in_place.error()) std::abort();
+    if (parsed.ok()) {
       ArgDecoder from_value("save_attachment", ParsedArgs{&parsed.value().root});
       if (decode(from_value) != from_text) std::abort();
+      ArgDecoder from_altered("save_attachment", ParsedArgs{&in_place.value().root});
+      if (decode(from_altered) != from_text) std::abort();
     }
   }
   const std::size_t total = from_text.size();

@@ -1,4 +1,5 @@
-// Base64 decoding and encoding, table-driven so that a 10 MB attachment costs milliseconds.
+// Base64 decoding and encoding, table-driven (and decoded sixteen characters a step where the processor
+// allows) so that a 10 MB attachment costs milliseconds.
 #include "base64.h"
 
 #include <array>    // std::array
@@ -8,6 +9,10 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>  // the 16-byte check of the alphabet
+#endif
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define TARNIVO_BASE64_SSSE3 1
+#include <tmmintrin.h>  // the decoding of sixteen characters a step, where the processor has SSSE3
 #endif
 
 #include "utf8.h"
@@ -158,6 +163,56 @@ unsigned char* decode_odd_group(const unsigned char* group, std::size_t length, 
   return dst;
 }
 
+#if defined(TARNIVO_BASE64_SSSE3)
+/// Whether the processor running us has SSSE3 (any x86-64 of the last fifteen years); checked once.
+bool has_ssse3() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3") != 0;
+  }();
+  return has;
+}
+
+/// Decodes sixteen characters a step, twelve bytes each, while every character of the step is in the alphabet
+/// ("=" is not: its steps go the careful way); gives the number of characters decoded and moves `dst` past the
+/// bytes written. Compiled for SSSE3 whatever the build's target; called only where the processor has it.
+[[gnu::target("ssse3")]] std::size_t decode_plain_steps(const unsigned char* in, std::size_t size, unsigned char*& dst) {
+  // Each character's validity and value from its two halves, by table look-ups in a register: a character
+  // is in the alphabet when the flags of its low and high halves share no bit; its value is the character
+  // plus an offset chosen by its high half ("/" apart, whose half it shares with "+").
+  const __m128i low_half_flags = _mm_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13,
+                                               0x1A, 0x1B, 0x1B, 0x1B, 0x1A);
+  const __m128i high_half_flags = _mm_setr_epi8(0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10, 0x10,
+                                                0x10, 0x10, 0x10, 0x10, 0x10);
+  const __m128i offsets = _mm_setr_epi8(0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m128i half = _mm_set1_epi8(0x0F);
+  const __m128i slash = _mm_set1_epi8('/');
+  // Four 6-bit values into 24 bits: pairs first (a * 64 + b), then the two pairs (ab * 4096 + cd).
+  const __m128i pair_weights = _mm_set1_epi32(0x01400140);
+  const __m128i quad_weights = _mm_set1_epi32(0x00011000);
+  const __m128i big_endian = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+  std::size_t at = 0;
+  unsigned char* out = dst;
+  for (; at + 16 <= size; at += 16) {
+    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
+    const __m128i high = _mm_and_si128(_mm_srli_epi32(chars, 4), half);
+    const __m128i flags = _mm_and_si128(_mm_shuffle_epi8(low_half_flags, _mm_and_si128(chars, half)),
+                                        _mm_shuffle_epi8(high_half_flags, high));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(flags, _mm_setzero_si128())) != 0xFFFF) break;
+    const __m128i values =
+        _mm_add_epi8(chars, _mm_shuffle_epi8(offsets, _mm_add_epi8(_mm_cmpeq_epi8(chars, slash), high)));
+    const __m128i bits = _mm_madd_epi16(_mm_maddubs_epi16(values, pair_weights), quad_weights);
+    const __m128i bytes = _mm_shuffle_epi8(bits, big_endian);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), bytes);
+    const int last_four = _mm_cvtsi128_si32(_mm_srli_si128(bytes, 8));
+    std::memcpy(out + 8, &last_four, 4);
+    out += 12;
+  }
+  dst = out;
+  return at;
+}
+#endif
+
 }  // namespace
 
 std::string_view strip_whitespace(std::string_view text, std::string& storage) {
@@ -191,14 +246,22 @@ std::size_t find_invalid_base64(std::string_view text) {
     return _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8(static_cast<char>(low - 1))),
                          _mm_cmplt_epi8(block, _mm_set1_epi8(static_cast<char>(high + 1))));
   };
-  for (; at + 16 <= text.size(); at += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+  const auto valid_bytes = [&](std::size_t from) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from));
     const __m128i letter = in_range(_mm_or_si128(block, _mm_set1_epi8(0x20)), 'a', 'z');
     const __m128i slash_or_digit = in_range(block, '/', '9');
     const __m128i plus_or_pad =
         _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('+')), _mm_cmpeq_epi8(block, _mm_set1_epi8('=')));
-    const __m128i valid = _mm_or_si128(_mm_or_si128(letter, slash_or_digit), plus_or_pad);
-    const unsigned invalid = ~static_cast<unsigned>(_mm_movemask_epi8(valid)) & 0xFFFFu;
+    return _mm_or_si128(_mm_or_si128(letter, slash_or_digit), plus_or_pad);
+  };
+  // Sixty-four bytes a step with one branch, while all are valid; then sixteen to find the first bad one.
+  for (; at + 64 <= text.size(); at += 64) {
+    const __m128i valid = _mm_and_si128(_mm_and_si128(valid_bytes(at), valid_bytes(at + 16)),
+                                        _mm_and_si128(valid_bytes(at + 32), valid_bytes(at + 48)));
+    if (_mm_movemask_epi8(valid) != 0xFFFF) break;
+  }
+  for (; at + 16 <= text.size(); at += 16) {
+    const unsigned invalid = ~static_cast<unsigned>(_mm_movemask_epi8(valid_bytes(at))) & 0xFFFFu;
     if (invalid != 0) return at + static_cast<std::size_t>(std::countr_zero(invalid));
   }
 #endif
@@ -217,6 +280,13 @@ Result<std::size_t> decode_base64_to(std::string_view text, char* out) {
   auto* dst = reinterpret_cast<unsigned char*>(out);
   std::size_t at = 0;
   while (at + 4 <= size) {
+#if defined(TARNIVO_BASE64_SSSE3)
+    if (at + 16 <= size && has_ssse3()) {
+      const std::size_t decoded = decode_plain_steps(in + at, size - at, dst);
+      at += decoded;
+      if (decoded != 0) continue;  // else a "=" or a bad byte lies within sixteen: the groups below take it
+    }
+#endif
     // Two groups at once while a third follows: their six bytes go out in one eight-byte store, whose last
     // two bytes stay within the room of the group after and are written over.
     if (at + 12 <= size) {

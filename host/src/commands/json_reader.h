@@ -6,6 +6,7 @@
 
 #include <cstddef>      // std::size_t
 #include <memory>       // std::unique_ptr
+#include <span>         // std::span
 #include <string>       // std::string
 #include <string_view>  // std::string_view
 #include <vector>       // std::vector
@@ -56,6 +57,12 @@ class JsonDocument {
 /// container at depth `kept_depth` has no items or members, so a large value can be skipped cheaply.
 /// Failure: the problem, then " at line L column C".
 Result<JsonDocument> parse_json(std::string_view text, int kept_depth = kJsonMaxDepth);
+
+/// The same reading, over a text the caller gives up: each string with escapes is unescaped over its own
+/// content (never longer than its escaped form), so that a large escaped string needs no second block of
+/// memory. The document views the text, which is left so altered, failure or not; the values' offsets and
+/// the failure's wording ("line L column C" counted in the text as written) are those of parse_json.
+Result<JsonDocument> parse_json_in_place(std::span<char> text, int kept_depth = kJsonMaxDepth);
 
 /// "line L column C" for a byte offset of the text (both counted from 1, columns in characters).
 std::string json_position(std::string_view text, std::size_t offset);

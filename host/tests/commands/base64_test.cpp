@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/utf8.h"
+
 #include <algorithm>  // std::min
 #include <random>     // std::mt19937
 
@@ -83,6 +85,69 @@ TEST(Base64Test, HandlesASpecialCharacterAtEveryPlaceOfALongText) {
     spaced.insert(place, "\xE2\x80\xA8");
     std::string storage;
     EXPECT_EQ(strip_whitespace(spaced, storage), valid);
+  }
+}
+
+/// The decoding rules of the header written out one character at a time: the reference for the decoder.
+Result<std::string> decode_by_the_rules(std::string_view text) {
+  const std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  for (const char c : text) {
+    if (c != '=' && alphabet.find(c) == std::string_view::npos) {
+      return Failure{"Invalid base64 char: " + latin1_char_as_utf8(static_cast<unsigned char>(c))};
+    }
+  }
+  std::string bytes;
+  for (std::size_t group = 0; group < text.size(); group += 4) {
+    const std::size_t length = std::min<std::size_t>(4, text.size() - group);
+    unsigned v[4] = {0, 0, 0, 0};
+    for (std::size_t i = 0; i < length; ++i) {
+      if (text[group + i] != '=') v[i] = static_cast<unsigned>(alphabet.find(text[group + i]));
+    }
+    bytes.push_back(static_cast<char>((v[0] << 2) | (v[1] >> 4)));
+    if (length >= 3 && text[group + 2] != '=') bytes.push_back(static_cast<char>(((v[1] & 0x0F) << 4) | (v[2] >> 2)));
+    if (length == 4 && text[group + 3] != '=') bytes.push_back(static_cast<char>(((v[2] & 0x03) << 6) | v[3]));
+  }
+  return bytes;
+}
+
+TEST(Base64Test, DecodesAsTheRulesSayWhateverTheLengthPaddingOrBadBytes) {
+  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::mt19937 random(21);
+  // Short texts for every length, long ones so that the sixteen-character steps run and stop mid-way.
+  for (int round = 0; round < 12000; ++round) {
+    const std::size_t length = round < 10000 ? static_cast<std::size_t>(round % 80) : 16 + random() % 2000;
+    std::string text(length, 'A');
+    for (char& c : text) c = alphabet[random() % 64];
+    switch (random() % 6) {
+      case 0: break;  // plain
+      case 1:         // padded as an encoder pads
+        if (length >= 2) text[length - 1] = '=';
+        if (length >= 3 && random() % 2) text[length - 2] = '=';
+        break;
+      case 2:  // "=" anywhere
+        if (length > 0) text[random() % length] = '=';
+        break;
+      case 3:  // white space, which the decoder does not strip
+        if (length > 0) text[random() % length] = " \n\t\r"[random() % 4];
+        break;
+      case 4:  // any byte value anywhere, maybe twice
+        if (length > 0) text[random() % length] = static_cast<char>(random());
+        if (length > 0 && random() % 2) text[random() % length] = static_cast<char>(random());
+        break;
+      case 5:  // a bad byte after a long valid run
+        if (length > 0) text[length - 1 - random() % std::min<std::size_t>(length, 20)] = '*';
+        break;
+    }
+    SCOPED_TRACE(text.substr(0, 100));
+    const Result<std::string> expected = decode_by_the_rules(text);
+    const Result<std::string> decoded = decode_base64(text);
+    ASSERT_EQ(decoded.ok(), expected.ok()) << length;
+    if (expected.ok()) {
+      ASSERT_EQ(decoded.value(), expected.value()) << length;
+    } else {
+      ASSERT_EQ(decoded.error(), expected.error()) << length;
+      EXPECT_LT(find_invalid_base64(text), text.size());
+    }
   }
 }
 

@@ -34,7 +34,7 @@ TEST(CallLineTest, DecodesCallLines) {
       EXPECT_EQ(call.value().args_text(), *c.json_args);
       if (c.line.find("\"args\"") != std::string::npos) {
         // Parsed in place: the arguments are read in the line itself, nothing copied.
-        const std::string& line = call.value().line->text;
+        const std::string_view line = call.value().line->text;
         EXPECT_EQ(line, c.line);
         EXPECT_EQ(call.value().args_text().data(), line.data() + c.line.find(*c.json_args));
       }

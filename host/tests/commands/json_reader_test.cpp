@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>  // std::mt19937
+
+
 namespace tarnivo::commands {
 namespace {
 
@@ -105,6 +108,174 @@ TEST(JsonReaderTest, FindsSpecialBytesAtEveryPlaceOfALongString) {
         ASSERT_TRUE(parsed.ok()) << parsed.error();
         EXPECT_EQ(parsed.value().root.text, std::string(place, 'a') + c.content + std::string(20 - place, 'b'));
       }
+    }
+  }
+}
+
+/// A parsed value written out in full (kinds, texts, offsets, members), so that two readings can be compared.
+std::string describe(const JsonValue& value) {
+  std::string out = std::to_string(static_cast<int>(value.kind)) + "@" + std::to_string(value.begin) + "-" +
+                    std::to_string(value.end) + ":" + std::string(value.text) + (value.boolean ? "!" : "");
+  for (const JsonValue& item : value.items) out.append("[").append(describe(item)).append("]");
+  for (const JsonMember& member : value.members) {
+    out.append("{").append(member.key).append("@").append(std::to_string(member.key_begin)).append("=");
+    out.append(describe(member.value)).append("}");
+  }
+  return out;
+}
+
+/// Both readings of a text: the ordinary one and the one in place, which must agree in everything.
+std::string read_both_ways(const std::string& text, int kept_depth = kJsonMaxDepth) {
+  Result<JsonDocument> copied = parse_json(text, kept_depth);
+  std::string altered = text;
+  Result<JsonDocument> in_place = parse_json_in_place(altered, kept_depth);
+  const std::string first = copied.ok() ? describe(copied.value().root) : "error: " + copied.error();
+  const std::string second = in_place.ok() ? describe(in_place.value().root) : "error: " + in_place.error();
+  EXPECT_EQ(first, second) << text;
+  return first;
+}
+
+TEST(JsonReaderTest, ChecksUtf8AtEveryPlaceAcrossTheScannedBlocks) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool well_formed;
+  };
+  const Case cases[] = {
+      {"two-byte", "\xC3\xA9", true},
+      {"two accented letters", "\xC3\xA9\xC3\xA0", true},
+      {"lowest two-byte", "\xC2\x80", true},
+      {"highest two-byte", "\xDF\xBF", true},
+      {"three-byte", "\xE2\x80\x93", true},
+      {"four-byte", "\xF0\x9F\x98\x80", true},
+      {"highest code point", "\xF4\x8F\xBF\xBF", true},
+      {"mixed forms", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xC3\xA0", true},
+      {"lead then ASCII", "\xC3(", false},
+      {"lead then lead", "\xC3\xC3\xA9", false},
+      {"lone continuation", "\x80", false},
+      {"two continuations", "\xA9\xA9", false},
+      {"overlong C0", "\xC0\xAF", false},
+      {"overlong C1", "\xC1\xBF", false},
+      {"overlong three-byte", "\xE0\x80\xAF", false},
+      {"encoded surrogate", "\xED\xA0\x80", false},
+      {"three-byte cut short", "\xE2\x82(", false},
+      {"four-byte cut short", "\xF0\x9F\x98(", false},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", false},
+      {"byte F5", "\xF5\x80\x80\x80", false},
+      {"byte FF", "\xFF", false},
+      {"lead before an escape", "\xC3\\n", false},
+      {"lead before the closing quote", "\xC3", false},
+  };
+  // Around the special bytes: plain letters or accented ones (the block scan settles those without a
+  // branch), with or without escapes before (read by the unescaping paths, the in-place one writing close
+  // behind the reading or far behind it).
+  struct Surrounding {
+    const char* name;
+    std::string before;          // written before the fillers
+    std::string before_content;  // what it reads as
+    std::size_t before_columns;
+    std::string filler;
+  };
+  std::string many_escapes;
+  for (int i = 0; i < 40; ++i) many_escapes += "\\\"";
+  const Surrounding surroundings[] = {
+      {"plain", "", "", 0, "a"},
+      {"accented", "", "", 0, "\xC3\xA9"},
+      {"after an escape", "\\n", "\n", 2, "a"},
+      {"after many escapes", many_escapes, std::string(40, '"'), 80, "\xC3\xA9"},
+  };
+  for (const Surrounding& around : surroundings) {
+    for (const Case& c : cases) {
+      for (std::size_t place = 0; place <= 40; ++place) {
+        SCOPED_TRACE(std::string(around.name) + ", " + c.name + " after " + std::to_string(place) + " fillers");
+        std::string prefix, suffix;
+        for (std::size_t i = 0; i < place; ++i) prefix += around.filler;
+        for (std::size_t i = place; i < 40; ++i) suffix += around.filler;
+        const std::string text = "\"" + around.before + prefix + c.bytes + suffix + "\"";
+        read_both_ways(text);
+        Result<JsonDocument> parsed = parse_json(text);
+        if (c.well_formed) {
+          ASSERT_TRUE(parsed.ok()) << parsed.error();
+          EXPECT_EQ(parsed.value().root.text, around.before_content + prefix + c.bytes + suffix);
+        } else {
+          ASSERT_FALSE(parsed.ok());
+          const std::size_t column = 2 + around.before_columns + place;
+          EXPECT_EQ(parsed.error(), "invalid UTF-8 in string at line 1 column " + std::to_string(column));
+        }
+      }
+    }
+  }
+}
+
+TEST(JsonReaderTest, ReadsInPlaceAsItReadsACopy) {
+  std::string long_escaped;  // enough escapes for every way of writing behind the reading
+  for (int i = 0; i < 60; ++i) long_escaped += "ab\\\"c\xC3\xA9\\\\\\n";
+  const std::string long_string = "\"" + long_escaped + "\"";
+  const std::string unclosed_long = std::string("[\"").append(long_escaped);
+  const std::string cases[] = {
+      R"({"a": "x\ny", "b\tc": ["\u00e9\u20AC\ud83d\ude00", "\/\b\f\r"], "d": "plain", "e": 12})",
+      "{\"k\": " + long_string + ", \"k2\": " + long_string + "}",
+      "[" + long_string + ", \"\\u0041\\u00e9\"]",
+      // Failures after strings unescaped in place: the place is counted in the text as written.
+      R"({"a": "x\ny\nz", "b": x})",
+      R"({"a": "\u00e9\u00e9", "b": [1 2]})",
+      R"({"a": "\ud83d\ude00", "b": tru})",
+      "{\"a\": \"\\n\"\n, \"b\": \"\\t\",\n \"c\": }",
+      "[\"\\\"\xC3\xA9\\\"\", \"\\u00e9\" \"x\"]",
+      "[" + long_string + ", " + long_string + " x]",
+      // Failures inside a string being unescaped.
+      R"(["a\nb\"c\x"])",
+      R"(["a\nb\u00e9\u12"])",
+      R"(["a\nb\ud800x"])",
+      "[\"a\\nb\xC3(\"]",
+      "[\"a\\nb\x01\"]",
+      "[\"a\\nb",
+      "[\"a\\nb\\",
+      unclosed_long + "\\q\"]",
+      unclosed_long + "\xFF\"]",
+      unclosed_long + "\x1F\"]",
+      unclosed_long,
+  };
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(text.substr(0, 80));
+    read_both_ways(text);
+    read_both_ways(text, 0);  // strings below the kept depth are checked, not rewritten
+  }
+  // Random documents of escapes, accented letters, controls and quotes, well-formed or not; some long and
+  // mostly well-formed, for the unescaping of many bytes at once, written far behind the reading.
+  struct Piece {
+    std::string written;
+    std::string content;
+  };
+  const Piece good[] = {{"\\n", "\n"}, {"\\\"", "\""}, {"\\\\", "\\"}, {"\\t", "\t"}, {"\\u00e9", "\xC3\xA9"},
+                        {"\\ud83d\\ude00", "\xF0\x9F\x98\x80"}, {"\xC3\xA9", "\xC3\xA9"},
+                        {"\xC3\xA9\xC3\xA0", "\xC3\xA9\xC3\xA0"}, {"\xE2\x82\xAC", "\xE2\x82\xAC"}, {"a", "a"},
+                        {"bc", "bc"}, {"abcdefghijklmnop", "abcdefghijklmnop"}, {"\\\"\\\"\\n", "\"\"\n"}};
+  const std::string bad[] = {"\\ud83d", "\\x", "\xC3", "\x80", "\x1F", "\"", "\", \"", "\n", ", 1", "]"};
+  std::mt19937 random(21);
+  for (int round = 0; round < 3000; ++round) {
+    const bool long_text = round % 3 == 0;
+    std::string text = "[\"", content;
+    bool well_formed = true;
+    const int count = static_cast<int>(random() % (long_text ? 400 : 40));
+    for (int i = 0; i < count; ++i) {
+      if (random() % (long_text ? 300 : 3) != 0) {
+        const Piece& piece = good[random() % std::size(good)];
+        text += piece.written;
+        content += piece.content;
+      } else {
+        text += bad[random() % std::size(bad)];
+        well_formed = false;
+      }
+    }
+    if (random() % 2) text += "\"]";
+    else well_formed = false;
+    SCOPED_TRACE(text);
+    read_both_ways(text);
+    if (well_formed) {
+      Result<JsonDocument> parsed = parse_json(text);
+      ASSERT_TRUE(parsed.ok()) << parsed.error();
+      EXPECT_EQ(parsed.value().root.items.at(0).text, content);
     }
   }
 }

@@ -2,6 +2,7 @@
 #include "call_line.h"
 
 #include <memory>   // std::make_shared
+#include <span>     // std::span
 #include <utility>  // std::move
 
 #include "commands/base64.h"
@@ -16,9 +17,17 @@ Failure invalid_call(std::string_view why) { return Failure{"invalid call: " + s
 }  // namespace
 
 Result<Call> parse_call_line(std::string text) {
+  auto owned = std::make_shared<std::string>(std::move(text));
+  const std::span<char> bytes(*owned);
+  return parse_call_line(InputLine{std::move(owned), bytes});
+}
+
+Result<Call> parse_call_line(InputLine input) {
   auto line = std::make_shared<ParsedLine>();
-  line->text = std::move(text);
-  Result<JsonDocument> parsed = parse_json(line->text);
+  line->storage = std::move(input.storage);
+  line->text = std::string_view(input.bytes.data(), input.bytes.size());
+  // The line is the driver's own: its escaped strings (a database text) are unescaped where they stand.
+  Result<JsonDocument> parsed = parse_json_in_place(input.bytes);
   if (!parsed.ok()) return invalid_call(parsed.error());
   line->document = std::move(parsed.value());
   const JsonValue& envelope = line->document->root;
@@ -43,7 +52,7 @@ std::string_view Call::args_text() const {
   const auto* parsed = std::get_if<ParsedArgs>(&args);
   if (parsed == nullptr) return {};
   if (parsed->value == nullptr) return "{}";
-  return std::string_view(line->text).substr(parsed->value->begin, parsed->value->end - parsed->value->begin);
+  return line->text.substr(parsed->value->begin, parsed->value->end - parsed->value->begin);
 }
 
 std::string answer_line(const Call& call, const AppHandle& app) {
