@@ -15,8 +15,9 @@
 //   save      a dispute's form saved with a changed note: in the page, the click on "Enregistrer" until drawn;
 //             in the real window also until ~/.local/share/com.tarnivo.app/profiles/<id>/database.json holds
 //             the note (read from this process, so it includes the inspector's round trip, a few ms);
-//   memory    the resident memory (RSS) of the program and of its WebKit child processes, once started and
-//             once the steps have run.
+//   memory    the resident memory (RSS) of the program and of its WebKit child processes, once started, once
+//             the steps have run, and then after a full garbage collection of the page's script heap (through
+//             the inspector), which tells garbage not yet collected from memory the page still holds.
 // Each figure is a median; the ratio is real window / Chromium. "script" is the part of a step that runs before
 // the click or input event returns (the page's handlers), "style+layout" the forced layout that follows it; the
 // rest is painting and the wait for the frames ("two frames with nothing changed" shows that wait alone).
@@ -233,7 +234,7 @@ async function seedHome(display, home, storage) {
 async function realWindow(display, storage) {
   const home = await makeHome();
   const mirror = path.join(home.dir, '.local/share/com.tarnivo.app/profiles', PROFILE, 'database.json');
-  const results = { starts: [], steps: null, memoryStarted: [], memoryAfter: null };
+  const results = { starts: [], steps: null, memoryStarted: [], memoryAfter: null, memoryCollected: null };
   try {
     progress('seeding the storage');
     await seedHome(display, home, storage);
@@ -261,6 +262,10 @@ async function realWindow(display, storage) {
             return performance.now() - askedAt;
           });
           results.memoryAfter = await residentMemory(app.child.pid);
+          // What of that growth is garbage the page no longer holds: the same after a full collection.
+          await page.collectGarbage();
+          await sleep(2000);
+          results.memoryCollected = await residentMemory(app.child.pid);
         }
       } finally {
         page?.close();
@@ -328,7 +333,8 @@ function report(real, chrome, chars) {
   const memory = (m) => m.parts.map((p) => `${p.name} ${p.mb.toFixed(0)}`).join(', ') + ` = ${m.total.toFixed(0)} MB`;
   const painted = real.starts.every((s) => s.painted) ? 'first paint' : 'DOMContentLoaded end (no paint timing)';
   if (args.includes('--json')) {
-    console.log(JSON.stringify({ chars, lines, memoryStarted: real.memoryStarted, memoryAfter: real.memoryAfter, real, chrome }, null, 2));
+    console.log(JSON.stringify({ chars, lines, memoryStarted: real.memoryStarted, memoryAfter: real.memoryAfter,
+      memoryCollected: real.memoryCollected, real, chrome }, null, 2));
     return;
   }
   console.log(`database text: ${chars} characters; ${STARTS} starts, ${REPS} repetitions of each step; medians`);
@@ -336,6 +342,7 @@ function report(real, chrome, chars) {
   console.table(lines);
   console.log(`RSS after start (median of ${real.memoryStarted.length}): ${median(real.memoryStarted.map((m) => m.total)).toFixed(0)} MB — ${memory(real.memoryStarted[0])}`);
   console.log(`RSS after the steps: ${memory(real.memoryAfter)}`);
+  console.log(`RSS after the steps and a full garbage collection of the page: ${memory(real.memoryCollected)}`);
 }
 
 async function main() {

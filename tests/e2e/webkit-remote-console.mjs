@@ -68,7 +68,7 @@ export async function stopInspectedWindow({ display, home, app, page } = {}) {
 
 /**
  * Connects to the page whose address starts with `pageUrl` and resolves with
- * { evaluate(expression), close() }. evaluate resolves with the value of the expression (awaited when it is a
+ * { evaluate(expression), collectGarbage(), close() }. evaluate resolves with the value of the expression (awaited when it is a
  * promise) and rejects with { thrown: value } when it throws or its promise rejects.
  */
 export async function connectToPage(port, pageUrl) {
@@ -116,6 +116,11 @@ export async function connectToPage(port, pageUrl) {
       }
       if (outcome.wasThrown) throw { thrown: outcome.result.value ?? outcome.result.description };
       return outcome.result.value;
+    },
+    /** A full garbage collection of the page's script heap (the inspector's Heap.gc). */
+    async collectGarbage() {
+      await send('Heap.enable', {});
+      await send('Heap.gc', {});
     },
     close: () => socket.close(),
   };

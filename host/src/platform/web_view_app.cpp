@@ -12,6 +12,7 @@
 #include "app/address_rule.h"
 #include "app/asset_server.h"
 #include "app/facilities.h"
+#include "app/graphics_device.h"
 #include "app/uri_parts.h"
 #include "downloads.h"
 #include "host_internals_script.h"
@@ -278,6 +279,14 @@ GLogWriterOutput write_log(GLogLevelFlags level, const GLogField* fields, gsize 
   return g_log_writer_default(level, fields, count, nullptr);
 }
 
+// Without a graphics processor, WebKit's GPU painting of the page's layers runs on Mesa's software OpenGL: each
+// frame then costs about twice the time, and the web process ~80 MB more, of Skia painting them on the
+// processor, which gives the same pixels (bench/page/real-window.mjs). Compositing stays on: without it the
+// dialogs' backdrop blur is not drawn. A value already in the environment is kept; the web processes inherit it.
+void paint_on_processor_without_gpu() {
+  if (!app::has_gpu_render_node("/dev/dri")) g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
+}
+
 std::string display_failure() {
   const char* display = g_getenv("DISPLAY");
   return display && *display ? std::string("cannot open display ") + display : "cannot open display: none is set";
@@ -306,6 +315,7 @@ std::optional<std::string> AppBuilder::run(app::AppContext context, FatalError o
   g_log_set_writer_func(write_log, reinterpret_cast<gpointer>(on_fatal), nullptr);
   // The program's name names the web view's storage folder; it must not follow the executable's file name.
   g_set_prgname("tarnivo");
+  paint_on_processor_without_gpu();
   if (!gtk_init_check(nullptr, nullptr)) return display_failure();
 
   // The router and the callbacks keep pointers into the state, so it stays at one place until the end.
