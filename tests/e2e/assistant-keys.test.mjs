@@ -110,9 +110,17 @@ test('without a Secret Service: the key survives a restart, sealed with a key fi
   }
 });
 
-/** Starts the application on a private session bus with gnome-keyring's Secret Service, in its own group. */
+/**
+ * Starts the application on a private session bus with gnome-keyring's Secret Service, in its own group. The
+ * bus ends with dbus-run-session's child; WebKit's storage process, which commits the last local-storage writes
+ * in the moments after the window is gone, dies with the bus. So the child waits for WebKit's processes (at
+ * most 5 s) before it ends, as a desktop session's bus would outlive them.
+ */
 function launchWithSecretService(home, port) {
-  const script = 'printf throwaway | gnome-keyring-daemon --daemonize --unlock --components=secrets >/dev/null && exec "$1"';
+  const script = 'printf throwaway | gnome-keyring-daemon --daemonize --unlock --components=secrets >/dev/null || exit 1; ' +
+    '"$1"; status=$?; n=0; ' +
+    'while [ $n -lt 100 ] && pgrep --runstates R,S,D -s 0 "^WebKit" >/dev/null; do sleep 0.05; n=$((n + 1)); done; ' +
+    'exit $status';
   const child = spawn('dbus-run-session', ['--', 'sh', '-c', script, 'sh', TARNIVO],
     { env: inspectedEnv(home, port), stdio: 'ignore', detached: true });
   const exited = new Promise((resolve) => child.once('exit', (code, signal) => resolve({ code, signal })));
