@@ -123,8 +123,9 @@ function installSteps() {
     },
     /**
      * The parts of a save's write, on the stored database text: parsing and writing it back as JSON, the
-     * local-storage write of the same key (the host's mirror starts inside it), the mirror's message built
-     * alone, and the host's answer to save_database (awaited; Chromium's channel answers at once).
+     * local-storage write of the same key (the host's mirror is posted inside it), the call's arguments written
+     * as JSON for reference (the mirror no longer does it: a long text travels as it stands), and the host's
+     * answer to save_database (awaited; Chromium's channel answers at once).
      */
     async saveParts(key) {
       const text = localStorage.getItem(key);
@@ -326,7 +327,7 @@ function report(real, chrome, chars) {
     step('keystroke, without shadows, filters, blurs, transitions', rs.plainKeys, cs.plainKeys),
     row('save: click → database.json holds it', median(rs.fileSaves), null),
     ...[['parse', 'JSON.parse of the stored text'], ['stringify', 'JSON.stringify of DB'],
-      ['setItem', 'localStorage.setItem of it (mirror started)'], ['message', "the mirror's message built"],
+      ['setItem', 'localStorage.setItem of it (mirror started)'], ['message', 'the arguments as JSON (reference, not sent)'],
       ['hostAnswer', 'save_database until the host answers']]
       .map(([key, what]) => row(`save part: ${what}`, med(rs.parts, key), med(cs.parts, key))),
   ];
