@@ -10,7 +10,7 @@ out=bench/out/fuzz
 mkdir -p "$out"
 sources=(host/src/commands/call_args.cpp host/src/commands/json_reader.cpp host/src/commands/utf8.cpp
          host/src/commands/base64.cpp host/src/commands/attachment_index.cpp host/src/commands/json_writer.cpp)
-flags=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I host/src)
+flags=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I host/src -I host/tests)
 
 seed() {  # seed TARGET NAME TEXT
   mkdir -p "$out/$1/corpus"

@@ -10,32 +10,9 @@
 #include <string>
 
 #include "commands/base64.h"
+#include "commands/base64_reference.h"  // host/tests
 
 using namespace tarnivo::commands;
-
-namespace {
-
-/// The decoding rules of base64.h written out one group at a time: what the decoder must give.
-std::optional<std::string> decode_by_the_rules(std::string_view text) {
-  const std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  for (const char c : text) {
-    if (c != '=' && alphabet.find(c) == std::string_view::npos) return std::nullopt;
-  }
-  std::string bytes;
-  for (std::size_t group = 0; group < text.size(); group += 4) {
-    const std::size_t length = std::min<std::size_t>(4, text.size() - group);
-    unsigned v[4] = {0, 0, 0, 0};
-    for (std::size_t i = 0; i < length; ++i) {
-      if (text[group + i] != '=') v[i] = static_cast<unsigned>(alphabet.find(text[group + i]));
-    }
-    bytes.push_back(static_cast<char>((v[0] << 2) | (v[1] >> 4)));
-    if (length >= 3 && text[group + 2] != '=') bytes.push_back(static_cast<char>(((v[1] & 0x0F) << 4) | (v[2] >> 2)));
-    if (length == 4 && text[group + 3] != '=') bytes.push_back(static_cast<char>(((v[2] & 0x03) << 6) | v[3]));
-  }
-  return bytes;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
@@ -49,9 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
   // The decoder gives what the rules give, for the raw input as for the stripped one below.
-  const std::optional<std::string> expected = decode_by_the_rules(input);
+  const Result<std::string> expected = decode_base64_by_the_rules(input);
   const Result<std::string> raw = decode_base64(input);
-  if (raw.ok() != expected.has_value() || (raw.ok() && raw.value() != *expected)) std::abort();
+  if (raw.ok() != expected.ok() || (raw.ok() && raw.value() != expected.value())) std::abort();
 
   std::string storage;
   const std::string_view text = strip_whitespace(input, storage);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base64_reference.h"
 #include "commands/utf8.h"
 
 #include <algorithm>  // std::min
@@ -88,28 +89,6 @@ TEST(Base64Test, HandlesASpecialCharacterAtEveryPlaceOfALongText) {
   }
 }
 
-/// The decoding rules of the header written out one character at a time: the reference for the decoder.
-Result<std::string> decode_by_the_rules(std::string_view text) {
-  const std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  for (const char c : text) {
-    if (c != '=' && alphabet.find(c) == std::string_view::npos) {
-      return Failure{"Invalid base64 char: " + latin1_char_as_utf8(static_cast<unsigned char>(c))};
-    }
-  }
-  std::string bytes;
-  for (std::size_t group = 0; group < text.size(); group += 4) {
-    const std::size_t length = std::min<std::size_t>(4, text.size() - group);
-    unsigned v[4] = {0, 0, 0, 0};
-    for (std::size_t i = 0; i < length; ++i) {
-      if (text[group + i] != '=') v[i] = static_cast<unsigned>(alphabet.find(text[group + i]));
-    }
-    bytes.push_back(static_cast<char>((v[0] << 2) | (v[1] >> 4)));
-    if (length >= 3 && text[group + 2] != '=') bytes.push_back(static_cast<char>(((v[1] & 0x0F) << 4) | (v[2] >> 2)));
-    if (length == 4 && text[group + 3] != '=') bytes.push_back(static_cast<char>(((v[2] & 0x03) << 6) | v[3]));
-  }
-  return bytes;
-}
-
 TEST(Base64Test, DecodesAsTheRulesSayWhateverTheLengthPaddingOrBadBytes) {
   const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::mt19937 random(21);
@@ -139,7 +118,7 @@ TEST(Base64Test, DecodesAsTheRulesSayWhateverTheLengthPaddingOrBadBytes) {
         break;
     }
     SCOPED_TRACE(text.substr(0, 100));
-    const Result<std::string> expected = decode_by_the_rules(text);
+    const Result<std::string> expected = decode_base64_by_the_rules(text);
     const Result<std::string> decoded = decode_base64(text);
     ASSERT_EQ(decoded.ok(), expected.ok()) << length;
     if (expected.ok()) {
