@@ -2,10 +2,10 @@
 
 #include <utility>  // std::move
 
+#include "facility_answers.h"
+
 namespace tarnivo::app {
 namespace {
-
-Answer refusal(std::string text) { return {.ok = false, .value = std::move(text)}; }
 
 bool is_framework_name(std::string_view name) {
   const auto colon = name.find(':');

@@ -4,30 +4,17 @@
 #include <utility>            // std::move
 
 #include "address_rule.h"
+#include "facility_answers.h"
 #include "framework_commands.h"
 
 namespace tarnivo::app {
 namespace {
-
-Answer json_answer(const nlohmann::json& value) { return {.ok = true, .value = value.dump()}; }
-Answer refusal(std::string text) { return {.ok = false, .value = std::move(text)}; }
 
 FacilityCommand named_only(std::string_view name) { return {.name = std::string(name), .run = {}}; }
 
 FacilityCommand package_query(std::string_view name, std::string PackageInfo::*field) {
   return {.name = std::string(name),
           .run = [field](const CallArgs&, const AppContext& context) { return json_answer(context.package.*field); }};
-}
-
-// Reads the `url` argument of the opener, or says why it cannot.
-std::variant<std::string, Answer> url_argument(const CallArgs& args) {
-  const std::string prefix = "invalid args `url` for command `" + std::string(framework::kOpenUrl) + "`: ";
-  const auto* json_args = std::get_if<commands::JsonArgs>(&args);
-  if (!json_args) return refusal(prefix + "a bytes payload was sent instead of a JSON object");
-  const auto parsed = nlohmann::json::parse(json_args->text, nullptr, false);
-  if (!parsed.is_object() || !parsed.contains("url")) return refusal(prefix + "missing required key url");
-  if (!parsed["url"].is_string()) return refusal(prefix + "expected a string, found " + parsed["url"].type_name());
-  return parsed["url"].get<std::string>();
 }
 
 }  // namespace
@@ -46,7 +33,7 @@ Facility file_access_facility() {
 
 Facility opener_facility(OpenAddress open_address) {
   auto open_url = [open_address = std::move(open_address)](const CallArgs& args, const AppContext& context) {
-    auto url = url_argument(args);
+    auto url = text_argument(args, "url", framework::kOpenUrl);
     if (auto* failure = std::get_if<Answer>(&url)) return std::move(*failure);
     const auto& address = std::get<std::string>(url);
     const bool allowed = is_openable_address(address) || is_assistant_app_address(address);

@@ -6,25 +6,12 @@
 #include <utility>            // std::move
 #include <variant>            // std::variant
 
+#include "facility_answers.h"
 #include "framework_commands.h"
 #include "keys/sealing.h"
 
 namespace tarnivo::app {
 namespace {
-
-Answer json_answer(const nlohmann::json& value) { return {.ok = true, .value = value.dump()}; }
-Answer refusal(std::string text) { return {.ok = false, .value = std::move(text)}; }
-
-// Reads the one text argument `key` of `command`, or says why it cannot.
-std::variant<std::string, Answer> text_argument(const CallArgs& args, std::string_view key, std::string_view command) {
-  const std::string prefix = "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: ";
-  const auto* json_args = std::get_if<commands::JsonArgs>(&args);
-  if (!json_args) return refusal(prefix + "a bytes payload was sent instead of a JSON object");
-  const auto parsed = nlohmann::json::parse(json_args->text, nullptr, false);
-  if (!parsed.is_object() || !parsed.contains(key)) return refusal(prefix + "missing required key " + std::string(key));
-  if (!parsed[key].is_string()) return refusal(prefix + "expected a string, found " + parsed[key].type_name());
-  return parsed[key].get<std::string>();
-}
 
 // The key is looked up once per run; a failed look-up is tried again at the next call.
 class KeyCache {
