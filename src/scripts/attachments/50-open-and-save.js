@@ -10,7 +10,6 @@
 // The application's cache folder, as the framework names its base folders.
 const HOST_APP_CACHE_DIR = 'AppCache';
 const PJ_WINDOW_URL_LIFE_MS = 120000;
-const PJ_LINK_LIFE_MS = 3000;
 
 let pjViewerClose = null;
 
@@ -147,19 +146,9 @@ async function savePdfThroughHost(bytes, a) {
   return true;
 }
 
-/** The web view's download: a hidden link to the PDF with the file's name, clicked, removed 3 s later. */
+/** The web view's download of the PDF under the file's name. */
 function downloadThroughWebView(bytes, name) {
-  const url = pdfObjectUrl(bytes);
-  const link = document.createElement('a');
-  link.href = url;
-  link.download = name || 'document.pdf';
-  link.hidden = true;
-  document.body.appendChild(link);
-  link.click();
-  setTimeout(() => {
-    link.remove();
-    URL.revokeObjectURL(url);
-  }, PJ_LINK_LIFE_MS);
+  offerDownload(new Blob([bytes], { type: 'application/pdf' }), name || 'document.pdf');
 }
 
 function downloadPdf(a) {

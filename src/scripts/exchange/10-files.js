@@ -6,21 +6,9 @@
  * Wrapped names: none.
  */
 
-// The generated file's temporary address is released a little after the click that starts the download: the
-// web view reads the file from it after the click has returned, so releasing it at once could cut the download.
-const DOWNLOAD_ADDRESS_LIFE_MS = 2000;
-
-/** Hands a generated text to the web view as a download under that file name (a temporary link, clicked). */
+/** Hands a generated text to the web view as a download under that file name. */
 function exchangeDownload(text, filename, mediaType) {
-  const address = URL.createObjectURL(new Blob([text], { type: mediaType }));
-  const link = document.createElement('a');
-  link.href = address;
-  link.download = filename;
-  link.style.display = 'none';
-  document.body.appendChild(link);
-  link.click();
-  link.remove();
-  setTimeout(() => URL.revokeObjectURL(address), DOWNLOAD_ADDRESS_LIFE_MS);
+  offerDownload(new Blob([text], { type: mediaType }), filename);
 }
 
 /** The UTC date of now as year-month-day, which every export name carries. */
