@@ -50,9 +50,33 @@ test('register tables start in the automatic layout, then get fixed widths and a
   await page.context().close();
 });
 
+/**
+ * Shows the register page and waits until its handles have been built for the last time after the switch: once
+ * the rows replaced the skeleton and once the page switch's own delay has passed. A drag started sooner would
+ * have its handle rebuilt under the pointer.
+ */
+async function showSettled(page, name, tbodyId) {
+  await page.evaluate((id) => {
+    const tbody = document.getElementById(id);
+    const thead = tbody.closest('table').tHead;
+    window.__settle = { switchedAt: performance.now(), rowsAt: Infinity, builtAt: 0 };
+    new MutationObserver(() => {
+      if (window.__settle.rowsAt === Infinity && tbody.querySelector('tr[data-i]')) window.__settle.rowsAt = performance.now();
+    }).observe(tbody, { childList: true, subtree: true });
+    new MutationObserver(() => {
+      if (thead.querySelector('.col-resize')) window.__settle.builtAt = performance.now();
+    }).observe(thead, { childList: true, subtree: true });
+  }, tbodyId);
+  await showPage(page, name);
+  await page.waitForFunction(() => {
+    const { switchedAt, rowsAt, builtAt } = window.__settle;
+    return builtAt > rowsAt && builtAt > switchedAt + COL_INIT_AFTER_NAV_MS;
+  });
+}
+
 test('dragging a handle resizes the column and its right neighbour within 40 px, without sorting', async () => {
   const page = await openRegisters(browser, makeDb({ ctr: contracts() }));
-  await showPage(page, 'contrats');
+  await showSettled(page, 'contrats', 'list-ctr');
   await page.waitForFunction(() => {
     const th = document.querySelector('#page-contrats thead th');
     return th.querySelector('.col-resize') && th.offsetWidth > 0 && th.style.width === th.offsetWidth + 'px';
