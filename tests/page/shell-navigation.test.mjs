@@ -1,6 +1,6 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openPage, readStorage } from './harness.mjs';
+import { launchBrowser, openPage, readStorage, buildPageCopy } from './harness.mjs';
 import { buildShellTestPage, stopClock } from './shell-testpage.mjs';
 
 let browser;
@@ -218,6 +218,33 @@ test('renderers are looked up when the switch happens, so a later rebinding is r
   await clickNav(page, 'kanban');
   await page.clock.runFor(400);
   assert.deepEqual(await renderCalls(page), ['kanban']);
+  await page.context().close();
+});
+
+// Names that markup handlers and the global blocks call, each with harmless arguments (the database is empty).
+const WINDOW_NAMES = [
+  ['showDetailModal', ['soc', 0]],
+  ['_openTimeline', [0]],
+  ['renderRiskRadar', []],
+  ['_qvLog', ['note', 'Titre', 'Texte']],
+];
+
+test('the window names reach the function bound at call time, so a layer installed later is reached', async () => {
+  const layers = WINDOW_NAMES.map(([name]) => `${name} = (function (previous) {
+  return function () { window.__layered.push([${JSON.stringify(name)}, [...arguments]]); return previous.apply(this, arguments); };
+})(${name});`).join('\n');
+  const layeredDir = await buildPageCopy({ insideClosure: `window.__layered = [];\n${layers}`, prefix: 'tarnivo-names-' });
+  const page = await openPage(browser, { pageDir: layeredDir, now: NOW });
+  for (const [name, args] of WINDOW_NAMES) {
+    const reached = await page.evaluate(([n, a]) => {
+      window.__layered = [];
+      if (typeof window[n] !== 'function') return 'no window name';
+      window[n](...a);
+      return window.__layered;
+    }, [name, args]);
+    assert.deepEqual(reached, [[name, args]], name);
+  }
+  assert.deepEqual(page.errors, []);
   await page.context().close();
 });
 

@@ -4,6 +4,7 @@
  * the first detected grounds. Drawn by renderRiskRadar at each opening of a dispute page (openTimeline calls
  * it); nothing else redraws it.
  * Shared state: reads the open dispute (currentLit). Uses computeRiskAxes, exposureBand, esc.
+ * Window names: renderRiskRadar (reaches whatever renderRiskRadar is bound to when it is called).
  */
 
 const RADAR = { width: 340, height: 310, cx: 170, cy: 155, radius: 90, labelGap: 30 };
@@ -125,3 +126,5 @@ function buildRiskRadarPanel() {
 }
 
 buildRiskRadarPanel();
+
+window.renderRiskRadar = () => renderRiskRadar();

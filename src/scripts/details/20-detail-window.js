@@ -6,6 +6,7 @@
  * Shared state: none kept; the window lives in the page until closed.
  * Uses fmtDate, fmtNum, num, esc, editSoc/editCtr/editLit, openTimeline, calcPresc/detectType/getDateRef/PRESC
  * (the deadlines subsystem, when present), the copy sheets (copyLitSheet, copyCtrSheet).
+ * Window names: showDetailModal (reaches whatever showDetailModal is bound to when it is called).
  */
 
 const DETAIL_EMPTY = '–';
@@ -214,3 +215,5 @@ function showDetailModal(kind, index) {
   });
   document.body.appendChild(bg);
 }
+
+window.showDetailModal = (kind, index) => showDetailModal(kind, index);
