@@ -31,7 +31,7 @@ const DETECT_CASES = [
   [{ obj: 'Livraison incomplète' }, 'NonConformite', '"livraison"'],
   [{ notes: 'contrat de négoce' }, 'NonConformite', '"négoce"'],
   [{ notes: 'negoce de bois' }, 'NonConformite', '"negoce"'],
-  // rule 5, "art. 1792" only when no "-" follows it
+  // rule 5: every article of the "art. 1792" family but the two sub-articles 1792-3 and 1792-6
   [{ notes: 'garantie décennale' }, 'GarantieDecennale', '"décennale"'],
   [{ notes: 'DECENNALE' }, 'GarantieDecennale', '"decennale"'],
   [{ notes: 'fondement : art. 1792 C.civ.' }, 'GarantieDecennale', '"art. 1792"'],
@@ -39,7 +39,17 @@ const DETECT_CASES = [
   [{ notes: 'art. 1792-3 C.civ.' }, 'GarantieBiennale', '"art. 1792-3" is the two-year guarantee'],
   [{ notes: 'art. 1792-6 C.civ.' }, 'GarantieParfaitAchevement', '"art. 1792-6" is the one-year guarantee'],
   [{ notes: 'art. 1792-3, subsidiairement art. 1792' }, 'GarantieDecennale', 'a plain "art. 1792" beside a sub-article'],
-  [{ notes: 'art. 1792-1 C.civ.' }, 'Civil', 'another sub-article is not the ten-year guarantee'],
+  [{ notes: 'art. 1792-1 C.civ.' }, 'GarantieDecennale', '"art. 1792-1" stays the ten-year guarantee'],
+  [{ notes: 'art. 1792-2' }, 'GarantieDecennale', '"art. 1792-2"'],
+  [{ notes: 'art. 1792-4 C.civ.' }, 'GarantieDecennale', '"art. 1792-4"'],
+  [{ notes: 'art. 1792-4-1 C.civ.' }, 'GarantieDecennale', '"art. 1792-4-1"'],
+  [{ obj: 'Action — art. 1792-4-3' }, 'GarantieDecennale', '"art. 1792-4-3" at the very end of the texts'],
+  [{ notes: 'art. 1792-30' }, 'GarantieDecennale', '"art. 1792-30" is not 1792-3'],
+  [{ notes: 'art. 1792-60 C.civ.' }, 'GarantieDecennale', '"art. 1792-60" is not 1792-6'],
+  [{ notes: 'art. 1792-3-1' }, 'GarantieDecennale', '"art. 1792-3-1" is not 1792-3'],
+  [{ notes: 'art. 1792-6, art. 1792-2' }, 'GarantieDecennale', 'any other article beside a sub-article'],
+  [{ obj: 'Équipement — art. 1792-3' }, 'GarantieBiennale', '"art. 1792-3" at the very end of the texts'],
+  [{ notes: 'art. 1792-6. Réserves' }, 'GarantieParfaitAchevement', '"art. 1792-6" before a full stop'],
   // rules 6 and 7
   [{ notes: 'garantie biennale' }, 'GarantieBiennale', '"biennale"'],
   [{ notes: 'défaut de bon fonctionnement' }, 'GarantieBiennale', '"bon fonctionnement"'],

@@ -32,15 +32,19 @@ function prescContainsAny(text, words) {
 }
 
 /*
- * The detection rules, first match wins. "art. 1792" alone is the ten-year guarantee; followed by "-" it is
- * one of its sub-articles (1792-3 two years, 1792-6 one year), which the later rules name.
+ * "art. 1792" and every article of its family are the ten-year guarantee, except the two sub-articles that the
+ * later rules name: 1792-3 (two years) and 1792-6 (one year), as whole article numbers (1792-30 or 1792-3-1
+ * are other articles).
  */
+const PRESC_DECENNALE_ARTICLE = /art\. 1792(?!-[36](?![0-9]|-[0-9]))/;
+
+/* The detection rules, first match wins. */
 const PRESC_RULES = [
   ['Social', (j, n) => j.includes('prud') || prescContainsAny(n, ['prud', 'travail'])],
   ['PI', (j, n) => prescContainsAny(n, ['brevet', 'contrefaçon', 'propriete intellectuelle'])],
   ['ViceCache', (j, n) => prescContainsAny(n, ['vice cach', 'vices cach', 'malfaçon fournisseur', 'vice rédhibitoire'])],
   ['NonConformite', (j, n) => prescContainsAny(n, ['non-conformit', 'non conformit', 'livraison', 'négoce', 'negoce', 'fournisseur'])],
-  ['GarantieDecennale', (j, n) => prescContainsAny(n, ['décennale', 'decennale']) || /art\. 1792(?!-)/.test(n)],
+  ['GarantieDecennale', (j, n) => prescContainsAny(n, ['décennale', 'decennale']) || PRESC_DECENNALE_ARTICLE.test(n)],
   ['GarantieBiennale', (j, n) => prescContainsAny(n, ['biennale', 'bon fonctionnement', 'art. 1792-3'])],
   ['GarantieParfaitAchevement', (j, n) => prescContainsAny(n, ['parfait achevement', 'parfait achèvement', 'art. 1792-6'])],
   ['Commercial', (j, n) => j.includes('commerce') || n.includes('commercial')],
