@@ -113,7 +113,7 @@ test('bar heights and colours follow the largest count; empty notices', async ()
 for (const zone of ZONES) {
   test(`the contract table counts local calendar days and colours them (${zone.timezone})`, async () => {
     const t = zone.today;
-    const offsets = [180, -10, 1, 0, 120, 89, -1, 90, 179, 400, 500, 600, 700, 800];
+    const offsets = [180, -10, 1, 0, 120, 89, -1, 90, 179, 1027, 4000, 600, 5000, 3389]; // day counts are plain numbers: "1027 j"
     const ctrs = offsets.map((d) => ctr({ titre: `<i>C${d}</i>`, fin: addDays(t, d) }));
     ctrs.push(ctr({ titre: 'Sans fin' }));
     const page = await openForecast({ zone, db: dbOf({ ctrs }) });

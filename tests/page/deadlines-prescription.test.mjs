@@ -93,7 +93,7 @@ test('cards list every dispute not closed, in stored order, with their type, dat
   assert.deepEqual(undated.icons, ['dl-warn']);
 
   assert.equal(pi.meta[0], 'Type : PI — 5 ans — L.615-8 CPI (brevet/marque)');
-  assert.deepEqual([pi.rem, pi.border, pi.remColor], ['1\u202f545 jours restants', success, success]);
+  assert.deepEqual([pi.rem, pi.border, pi.remColor], ['1545 jours restants', success, success]);
 
   // The discovery date, not the opening date two years earlier, decides: urgent, not prescribed.
   assert.deepEqual([discovered.meta[1], discovered.rem, discovered.border], ['Découverte : 01/12/2024 01/12/2026', '267 jours restants', warning]);
@@ -108,7 +108,7 @@ test('table rows show the reference, subject, type with its star, dates, days le
     ['LIT-0002', LONG_OBJ.slice(0, 35), 'ViceCache', 'Déc: 01/09/2024', '01/09/2026', '176 j'],
     ['LIT-0003', 'Escroquerie', 'Pénal', '01/01/2019', '01/01/2025', 'PRESCRIT'],
     ['LIT-0004', 'Sans date', 'Civil', '–', '–', '–'],
-    ['LIT-0006', MARKUP_OBJ.slice(0, 35), 'PI', '01/06/2025', '01/06/2030', '1\u202f545 j'],
+    ['LIT-0006', MARKUP_OBJ.slice(0, 35), 'PI', '01/06/2025', '01/06/2030', '1545 j'],
     ['LIT-0007', 'Rupture conventionnelle', 'Social', 'Déc: 01/12/2024', '01/12/2026', '267 j'],
   ]);
   assert.deepEqual(rows.map((r) => r.refTag), ['LIT-0001', 'LIT-0002', 'LIT-0003', 'LIT-0004', 'LIT-0006', 'LIT-0007']);

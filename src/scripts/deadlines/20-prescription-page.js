@@ -3,7 +3,7 @@
  * table, with a search, a type filter and an urgency filter; a click opens the dispute's prescription view.
  * Shared state: prescShown (the disputes of the last drawing, in order, which cards and rows point into).
  * Reads DB.lit. Uses calcPresc, recordSearchText, fieldText, placeWindowedCards and placeWindowedRows (registers),
- * showDetailModal (guarded), esc, fmtDate, fmtNum.
+ * showDetailModal (guarded), esc, fmtDate.
  * Defines renderPrescription (the page's renderer).
  */
 
@@ -68,7 +68,7 @@ function prescCard(l, p, k) {
     + '<div class="presc-rem">'
     + (p.expired
       ? `<span class="presc-rem-val">${deadlineIcon('stop')}PRESCRIT</span>`
-      : `<span class="presc-rem-val">${fmtNum(p.rem)} jours restants</span>`)
+      : `<span class="presc-rem-val">${p.rem} jours restants</span>`)
     + `<span class="presc-pct">${prescPctText(p)}</span>`
     + '</div>'
     + `<div class="presc-pbar"><div class="presc-pfill" style="width:${p.pct * 100}%"></div></div>`;
@@ -80,7 +80,7 @@ function prescRow(l, p, k) {
   let refDate = '–';
   if (p.dateRef) refDate = (l.date_dec ? 'Déc: ' : '') + prescFmtDay(p.dateRef);
   let remaining = '–';
-  if (p.dateRef) remaining = p.expired ? 'PRESCRIT' : fmtNum(p.rem) + ' j';
+  if (p.dateRef) remaining = p.expired ? 'PRESCRIT' : p.rem + ' j';
   const fill = p.dateRef ? p.pct * 100 : 0;
   return `<tr class="presc-row ${prescTone(p)}" data-presc-i="${k}">`
     + `<td><span class="tag presc-ref">${esc(l.ref)}</span></td>`

@@ -4,7 +4,7 @@
  * Every day count is in local calendar days (daysFromToday), so a date never shifts with the time zone.
  * Shared state: fcRange (months shown); fcCtrShown, fcLitShown (the records of the last drawing's table rows,
  * which the row clicks point into). Reads DB.ctr, DB.lit.
- * Uses esc, fmtDate, fmtNum, emptyRow, todayLocal, daysFromToday. Defines renderForecast (base function; the
+ * Uses esc, fmtDate, emptyRow, todayLocal, daysFromToday. Defines renderForecast (base function; the
  * tiles and row-click layer wraps it).
  */
 
@@ -99,7 +99,7 @@ function forecastContractRow(c, k) {
   const days = daysFromToday(c.fin);
   let cell = '<td class="fc-days">–</td>';
   if (days !== null) {
-    cell = `<td class="fc-days ${forecastDaysTone(days)}">${days > 0 ? fmtNum(days) + ' j' : 'Expiré'}</td>`;
+    cell = `<td class="fc-days ${forecastDaysTone(days)}">${days > 0 ? days + ' j' : 'Expiré'}</td>`;
   }
   return `<tr data-fc-i="${k}"><td><strong>${esc(c.titre)}</strong></td><td>${esc(fmtDate(c.fin))}</td>${cell}</tr>`;
 }
