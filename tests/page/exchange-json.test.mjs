@@ -115,18 +115,23 @@ test('flat files and bare arrays: the database they give and the counters worked
   }
 });
 
-test('backup counters: positive whole numbers are kept, any other value is worked out from the references', async () => {
+test('backup counters: positive whole numbers are kept, any other value takes its default, raised past the references', async () => {
   const db = makeDb({ soc: [{ ref: 'SOC-7' }], ctr: [{ ref: 'CTR-0003' }], lit: [{ ref: 'LIT-0012' }, { ref: 'LTG-900' }] });
+  const manyDisputes = makeDb({ soc: [{ ref: 'X' }], ctr: [{ ref: 'Y' }], lit: [{ ref: 'LIT-0250' }, { ref: 'LIT-0003' }] });
   const cases = [
     { cnt: { s: 4, c: 12, l: 7, k: 1 }, expected: { s: 4, c: 12, l: 7, k: 1 } },
-    { cnt: { s: 0, c: -2, l: 2.5, k: '3' }, expected: { s: 8, c: 4, l: 13, k: 1 } },
-    { cnt: undefined, expected: { s: 8, c: 4, l: 13, k: 1 } },
-    { cnt: null, expected: { s: 8, c: 4, l: 13, k: 1 } },
-    { cnt: { l: 0 }, expected: { s: 8, c: 4, l: 13, k: 1 } },
+    { cnt: { s: 0, c: -2, l: 2.5, k: '3' }, expected: { s: 8, c: 4, l: 100, k: 1 } },
+    { cnt: undefined, expected: { s: 8, c: 4, l: 100, k: 1 } },
+    { cnt: null, expected: { s: 8, c: 4, l: 100, k: 1 } },
+    { cnt: { l: 0 }, expected: { s: 8, c: 4, l: 100, k: 1 } },
+    { cnt: { s: 2, c: 2, l: '', k: 2 }, expected: { s: 2, c: 2, l: 100, k: 2 } },
+    { cnt: { s: 2, c: 2, l: null, k: 2 }, expected: { s: 2, c: 2, l: 100, k: 2 } },
+    { db: manyDisputes, cnt: { l: 0 }, expected: { s: 1, c: 1, l: 251, k: 1 } },
+    { db: manyDisputes, cnt: { s: 5, c: 6, l: 40, k: 7 }, expected: { s: 5, c: 6, l: 40, k: 7 } },
   ];
   for (const c of cases) {
     const page = await open(DB, { cnt: CNT });
-    await pickFile(page, 'input-import-json', 'b.json', JSON.stringify({ db, cnt: c.cnt, exported: 'x' }));
+    await pickFile(page, 'input-import-json', 'b.json', JSON.stringify({ db: c.db || db, cnt: c.cnt, exported: 'x' }));
     await page.waitForFunction(() => !document.getElementById('import-json-confirm').hidden);
     await click(page, 'btn-import-json-ok');
     await waitForToast(page, '✓ Import réussi — 1 soc · 1 ctr · 2 lit');

@@ -16,6 +16,8 @@ const BACKUP_RECORD_LISTS = ['soc', 'ctr', 'lit', 'cons', '_journal', '_notes'];
 const FLAT_MEMBERS = ['soc', 'ctr', 'lit'];
 const IMPORT_TOAST_DELAY_MS = 250;
 const MISSING_DB_MESSAGE = 'Clé "db" manquante';
+/** What a backup's missing or unusable counter starts from, raised past the highest reference of its kind. */
+const BACKUP_DEFAULT_COUNTERS = { s: 1, c: 1, l: 100, k: 1 };
 
 /** The text of the backup file: the database, the counters and the moment of export, indented by two spaces. */
 function backupFileText() {
@@ -83,13 +85,16 @@ function arrayImport(records) {
   return flatImport({ [kind]: records });
 }
 
-/** A backup's database and counters; counters that are not positive whole numbers come from the references. */
+/**
+ * A backup's database and counters; a counter that is not a positive whole number takes its default, or one past
+ * the highest reference of its kind when that is higher.
+ */
 function backupImport(payload) {
   if (!isPlainObject(payload) || !isPlainObject(payload.db)) throw importCheckError(MISSING_DB_MESSAGE);
   const cnt = payload.cnt;
   if (cnt !== undefined && cnt !== null && !isPlainObject(cnt)) throw importCheckError('Clé "cnt" invalide : un objet est attendu');
   checkRecordLists(payload.db);
-  return { db: payload.db, cnt: repairCounters(isPlainObject(cnt) ? cnt : {}, payload.db) };
+  return { db: payload.db, cnt: repairCounters(isPlainObject(cnt) ? cnt : {}, payload.db, BACKUP_DEFAULT_COUNTERS) };
 }
 
 /** Refuses a database whose registers, journal or notes are present but are not lists of objects. */

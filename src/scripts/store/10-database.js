@@ -84,11 +84,16 @@ function counterFromReferences(db, counter) {
   return highest + 1;
 }
 
-/** Replaces every counter that is not a positive whole number by the value the references give. */
-function repairCounters(cnt, db) {
+/**
+ * Replaces every counter that is not a positive whole number by the value the references give, or by its value
+ * in `defaults` when that is higher.
+ */
+function repairCounters(cnt, db, defaults = {}) {
   for (const counter of Object.keys(CNT_REFS)) {
     const value = cnt[counter];
-    if (!(Number.isInteger(value) && value >= 1)) cnt[counter] = counterFromReferences(db, counter);
+    if (!(Number.isInteger(value) && value >= 1)) {
+      cnt[counter] = Math.max(defaults[counter] || 1, counterFromReferences(db, counter));
+    }
   }
   return cnt;
 }
