@@ -208,6 +208,47 @@ test('dimming by text and by type, zoom about the pointer, pan, node drag agains
   assert.deepEqual(page.errors, []);
 });
 
+test('a press on the background pans with any button; over a node only the middle button or Shift pans', async () => {
+  const page = await openGraph(smallDb());
+  const box = await page.evaluate(() => {
+    const r = document.getElementById('graph-svg').getBoundingClientRect();
+    return { left: r.left, top: r.top };
+  });
+  // Each pan moves the drawing, so the node's centre is read again for every press.
+  const background = async () => ({ x: box.left + 5, y: box.top + 5 });
+  const node = () => nodeCentre(page, 'c1');
+  const cases = [
+    { where: 'background', at: background, button: 'left', pans: true },
+    { where: 'background', at: background, button: 'right', pans: true },
+    { where: 'background', at: background, button: 'middle', pans: true },
+    { where: 'background with Shift', at: background, button: 'right', shift: true, pans: true },
+    { where: 'node', at: node, button: 'middle', pans: true },
+    { where: 'node with Shift', at: node, button: 'left', shift: true, pans: true },
+    { where: 'node', at: node, button: 'right', pans: false },
+  ];
+  const state = () => page.evaluate(() => {
+    const { nodes, view } = window.__views.graph();
+    const n = nodes.find((x) => x.id === 'c1');
+    return { pan: [view.px, view.py], node: [n.x, n.y] };
+  });
+  for (const c of cases) {
+    const what = `${c.button} button on the ${c.where}`;
+    const before = await state();
+    const at = await c.at();
+    await page.mouse.move(at.x, at.y);
+    if (c.shift) await page.keyboard.down('Shift');
+    await page.mouse.down({ button: c.button });
+    await page.mouse.move(at.x + 30, at.y + 10, { steps: 2 });
+    await page.mouse.up({ button: c.button });
+    if (c.shift) await page.keyboard.up('Shift');
+    const after = await state();
+    const moved = after.pan.map((v, i) => Math.round((v - before.pan[i]) * 1e6) / 1e6);
+    assert.deepEqual(moved, c.pans ? [30, 10] : [0, 0], what);
+    assert.deepEqual(after.node, before.node, what + ': the node stays');
+  }
+  assert.deepEqual(page.errors, []);
+});
+
 test('record texts holding markup are shown as text in labels and in the tooltip', async () => {
   const page = await openGraph(emptyDb({ soc: [soc(1, { nom: MARKUP, forme: MARKUP })], lit: [lit(1, { ref: MARKUP, obj: MARKUP })] }));
   const labels = await page.evaluate(() => [...document.querySelectorAll('.g-label')].map((l) => l.textContent));

@@ -284,8 +284,9 @@ function startGraphPointer(e) {
     e.preventDefault();
     return;
   }
-  if (graphView.drag || (i >= 0 && e.button === 0 && !e.shiftKey)) return;
-  if (e.button === 0 || e.button === 1 || e.shiftKey) {
+  if (graphView.drag) return;
+  // Any button pans from the background; over a node only Shift or the middle button does.
+  if (i < 0 || e.button === 1 || e.shiftKey) {
     graphView.pan = { x: e.clientX, y: e.clientY, px: graphView.px, py: graphView.py };
     svg.classList.add('panning');
     e.preventDefault();
