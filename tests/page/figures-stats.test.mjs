@@ -73,7 +73,7 @@ const rgb = (hex) => {
   return `rgb(${(n >> 16) & 255}, ${(n >> 8) & 255}, ${n & 255})`;
 };
 
-/** The ring's segments as the Part computes them: dash = share × circumference, shifted by those before. */
+/** The ring's segments worked out by hand: dash = share × circumference, each shifted by the dashes before it. */
 function expectedRing(values, colors) {
   const total = values.reduce((a, b) => a + b, 0);
   let drawn = 0;

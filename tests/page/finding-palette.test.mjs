@@ -22,7 +22,7 @@ async function openPalette(page) {
   await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'cmd-input');
 }
 
-test('the palette lists pages and records for the typed text, in the specified order', async () => {
+test('the palette lists pages and records for the typed text, pages first in their fixed order', async () => {
   const page = await open(DB);
   await openPalette(page);
   assert.equal(await hasClass(page, 'cmd-overlay', 'show'), true);
