@@ -33,11 +33,6 @@ class FileDescriptor {
   }
   int get() const { return fd_; }
   bool valid() const { return fd_ >= 0; }
-  /// Closes now and reports the error of close, which can be the first sign of a failed write.
-  int close() {
-    const int fd = std::exchange(fd_, -1);
-    return fd >= 0 && ::close(fd) != 0 ? errno : 0;
-  }
 
  private:
   int fd_;
@@ -173,13 +168,16 @@ Result<ReplacementFile> ReplacementFile::create(const fs::path& path) {
 ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
     : target_(std::move(other.target_)), temporary_(std::move(other.temporary_)), fd_(std::exchange(other.fd_, -1)) {}
 
-ReplacementFile::~ReplacementFile() {
-  if (fd_ >= 0) abandon(0);
+ReplacementFile::~ReplacementFile() { discard(); }
+
+void ReplacementFile::discard() noexcept {
+  if (fd_ < 0) return;
+  ::unlink(temporary_.c_str());  // before the close, so the lock still says that the file is in use
+  ::close(std::exchange(fd_, -1));
 }
 
 Failure ReplacementFile::abandon(int error) {
-  ::unlink(temporary_.c_str());  // before the close, so the lock still says that the file is in use
-  ::close(std::exchange(fd_, -1));
+  discard();
   return Failure{system_error_text(error)};
 }
 

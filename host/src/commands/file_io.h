@@ -67,7 +67,9 @@ class ReplacementFile {
  private:
   ReplacementFile(std::filesystem::path target, std::filesystem::path temporary, int fd)
       : target_(std::move(target)), temporary_(std::move(temporary)), fd_(fd) {}
-  /// Closes and removes the temporary file; gives the failure of `error`.
+  /// Removes and closes the temporary file, unless already committed or discarded.
+  void discard() noexcept;
+  /// Discards the file and gives the failure of `error`.
   Failure abandon(int error);
 
   std::filesystem::path target_;

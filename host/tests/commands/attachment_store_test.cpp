@@ -434,9 +434,9 @@ TEST_F(AttachmentStoreTest, ConcurrentWritersInTwoProcessesLoseNoRecord) {
       int failures = 0;
       for (int i = 0; i < kSavesEach; ++i) {
         const std::string name = "w" + std::to_string(writer) + "-" + std::to_string(i) + ".txt";
-        const std::optional<Answer> result = call("save_attachment", R"({"profileId":"p1","litigeRef":"L","eventId":"",)"
-                                                                     R"("fileName":)" + json_quoted(name) +
-                                                                         R"(,"fileDataBase64":"Zm9v","mimeType":""})");
+        const std::optional<Answer> result =
+            call("save_attachment", R"({"profileId":"p1","litigeRef":"L","eventId":"","fileName":)" +
+                                        json_quoted(name) + R"(,"fileDataBase64":"Zm9v","mimeType":""})");
         if (!result || !result->ok) ++failures;
       }
       ::_exit(failures == 0 ? 0 : 1);
