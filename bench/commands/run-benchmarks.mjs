@@ -149,21 +149,24 @@ const plain = (target, extra = []) => () => timed(file('plain_write'), [file(tar
     ratio: (t) => m.ours[t] / m.baseline[t], target: '<= 1.3' });
 }
 
-// save_attachment: decoded from base64 and written in place, then the index (temporary file, fsync, rename).
+// save_attachment: decoded from base64 into a temporary file, fsync and rename, then the index the same way;
+// the baseline writes the file with the same guarantee.
 {
   const answer = file('answer.jsonl');
   const clear = () => rmSync(path.join(dataHome, 'com.tarnivo.app/attachments'), { recursive: true, force: true });
   const m = sideBySide({
     ours: () => timed(DRIVER, [], file('save-attachment.jsonl'), answer),
-    baseline: plain('plain-attachment.bin'),
-    streaming: plain('plain-attachment.bin', ['--stream']),
+    baseline: plain('plain-attachment.bin', ['--atomic']),
+    streaming: plain('plain-attachment.bin', ['--atomic', '--stream']),
+    noSync: plain('plain-attachment.bin'),
   }, clear);
   const record = answerOf(answer).ok;
   if (!record) throw new Error(`save_attachment failed: ${readFileSync(answer, 'utf8')}`);
   const stored = readFileSync(path.join(dataHome, 'com.tarnivo.app/attachments/bench', record.stored_name));
   if (!stored.equals(attachment)) throw new Error('the stored file differs from the one sent');
-  rows.push({ what: 'save_attachment, 10 MB file', m, baselineName: 'plain program, whole file, one write',
-    extra: `streaming copy ${fmt(m.streaming)}`, ratio: (t) => m.ours[t] / m.baseline[t], target: '<= 1.3' });
+  rows.push({ what: 'save_attachment, 10 MB file', m, baselineName: 'plain program, whole file, one write + fsync + rename',
+    extra: `streaming copy + fsync + rename ${fmt(m.streaming)}; plain write without fsync ${fmt(m.noSync)}`,
+    ratio: (t) => m.ours[t] / m.baseline[t], target: '<= 1.3' });
 }
 
 // base64 throughput on the same 10 MB: the ratio is coreutils' time over ours (above 1: ours is faster).

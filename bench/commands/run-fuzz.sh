@@ -18,6 +18,7 @@ seed() {  # seed TARGET NAME TEXT
 }
 seed fuzz_call_args object $'\x40{"profileId":"p","litigeRef":null,"eventId":"","fileName":"a.txt","fileDataBase64":"Zm9v","mimeType":"x"}'
 seed fuzz_call_args bytes $'\x80{}'
+seed fuzz_call_args surrogate '@{"profileId":"p","fileName":"a\ud800.pdf"}'
 seed fuzz_call_args escaped "@{\"profileId\":\"$(for i in $(seq 100); do printf '\\"\303\251\\n'; done)\",\"litigeRef\":\"\\u00e9\"}"
 seed fuzz_base64 padded 'Zm9vYmFy Zg==\nZg=A'
 seed fuzz_base64 unicode $'Zm9v\xc2\xa0Zg\xe3\x80\x80'

@@ -2,6 +2,7 @@
 // its own thread, then open the window and run until it is closed. Every failure ends with status 101 and
 // a message on standard error.
 
+#include <csignal>    // std::signal, SIGXFSZ
 #include <cstdlib>    // EXIT_SUCCESS, std::_Exit
 #include <exception>  // std::exception
 #include <iostream>   // std::cerr
@@ -15,6 +16,7 @@
 #include "app/sealing_facility.h"
 #include "commands/data_dir.h"
 #include "commands/dispatch.h"
+#include "commands/temporary_files.h"
 #include "keys/seal_key_source.h"
 #include "platform/secret_service.h"
 #include "platform/web_view_app.h"
@@ -45,6 +47,8 @@ tarnivo::commands::Result<tarnivo::keys::SealKey> user_seal_key() {
 
 int main() {  // command-line arguments are accepted and ignored
   using namespace tarnivo;
+  std::signal(SIGXFSZ, SIG_IGN);  // a write past the file-size limit fails as an error, not a crash
+  commands::remove_stale_temporary_files(commands::AppHandle{std::string(commands::kAppIdentifier)});
 
   platform::AppBuilder builder;
   for (auto facility : {app::file_dialog_facility(), app::file_access_facility(),

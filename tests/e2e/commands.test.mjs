@@ -36,6 +36,13 @@ test('a command failure arrives as its error text', async () => {
   });
 });
 
+test('an argument holding a lone surrogate is refused as text that is not valid Unicode', async () => {
+  await assert.rejects(page.evaluate('__HOST_INTERNALS__.invoke("load_database", {profileId: "p\\ud800"})'), {
+    thrown: 'invalid args `profileId` for command `load_database`: text is not valid Unicode: lone leading surrogate '
+      + 'in hex escape at line 1 column 22',
+  });
+});
+
 test('a write of a profile data record is mirrored into database.json in the user data folder', async () => {
   // A long record travels beside the call's JSON, as it stands: NUL, quotes and emoji must arrive unchanged.
   const records = {

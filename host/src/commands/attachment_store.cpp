@@ -7,8 +7,10 @@
 #include "base64.h"
 #include "data_dir.h"
 #include "file_io.h"
+#include "file_lock.h"
 #include "identifiers.h"
 #include "name_checks.h"
+#include "store_names.h"
 #include "utc_time.h"
 
 namespace tarnivo::commands {
@@ -17,14 +19,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kIndexName = "_index.json";
-
-/// Writes the decoding of checked base64 to the file, created or truncated, a piece at a time through one
-/// small buffer, so that a large file needs no second copy of itself in memory (whose pages would cost more
-/// to fault in than the decoding). Gives the number of bytes written.
+/// Writes the decoding of checked base64 as the new file, a piece at a time through one small buffer, so
+/// that a large file needs no second copy of itself in memory (whose pages would cost more to fault in than
+/// the decoding). The file appears under its name only once it is whole and on the disk; a failure leaves
+/// nothing behind. Gives the number of bytes written.
 Result<std::uint64_t> write_decoded_file(const fs::path& path, std::string_view base64) {
   constexpr std::size_t kPiece = 256 * 1024;  // a multiple of four characters
-  Result<FileWriter> file = FileWriter::create(path);
+  Result<ReplacementFile> file = ReplacementFile::create(path);
   if (!file.ok()) return file.failure();
   const auto bytes = std::make_unique_for_overwrite<char[]>(decoded_base64_capacity(kPiece));
   std::uint64_t size = 0;
@@ -36,8 +37,23 @@ Result<std::uint64_t> write_decoded_file(const fs::path& path, std::string_view 
     }
     size += length;
   }
-  if (Status closed = file.value().close(); !closed.ok()) return closed.failure();
+  if (Status committed = file.value().commit(); !committed.ok()) return committed.failure();
   return size;
+}
+
+/// Reads the profile's records, lets `change` alter them and writes them back, all under the index's lock:
+/// another process of the host doing the same waits, so that neither loses the other's records. Failure:
+/// the system's or the reader's text alone.
+template <class Change>
+Status update_index(const AppHandle& app, std::string_view profile_id, Change change) {
+  Result<fs::path> path = index_path(app, profile_id);
+  if (!path.ok()) return path.failure();
+  Result<FileLock> lock = FileLock::exclusive(path.value().parent_path() / kIndexLockName);
+  if (!lock.ok()) return lock.failure();
+  Result<std::vector<AttachmentInfo>> records = read_index(app, profile_id);
+  if (!records.ok()) return records.failure();
+  change(records.value());
+  return write_index(app, profile_id, records.value());
 }
 
 /// The attachment's base64 ready to decode, or the decoder's failure for the first byte outside the alphabet
@@ -124,11 +140,14 @@ Result<AttachmentInfo> save_attachment(const AppHandle& app, const NewAttachment
   record.litige_ref = attachment.litige_ref;
   record.event_id = attachment.event_id;
 
-  Result<std::vector<AttachmentInfo>> records = read_index(app, attachment.profile_id);
-  if (!records.ok()) return records.failure();
-  records.value().push_back(record);
-  if (Status written = write_index(app, attachment.profile_id, records.value()); !written.ok()) {
-    return written.failure();
+  Status indexed = update_index(app, attachment.profile_id, [&](std::vector<AttachmentInfo>& records) {
+    records.push_back(record);
+  });
+  if (!indexed.ok()) {
+    // The page reaches stored files only through their records: without one, the file would only hold its
+    // room on the disk.
+    delete_file(profile_folder / record.stored_name);
+    return indexed.failure();
   }
   return record;
 }
@@ -155,10 +174,9 @@ Status delete_attachment(const AppHandle& app, std::string_view profile_id, std:
   if (can_read_attributes(file)) {
     if (Status deleted = delete_file(file); !deleted.ok()) return Failure{"Cannot delete file: " + deleted.error()};
   }
-  Result<std::vector<AttachmentInfo>> records = read_index(app, profile_id);
-  if (!records.ok()) return records.failure();
-  remove_attachment_record(records.value(), attachment_id);
-  return write_index(app, profile_id, records.value());
+  return update_index(app, profile_id, [&](std::vector<AttachmentInfo>& records) {
+    remove_attachment_record(records, attachment_id);
+  });
 }
 
 Result<std::vector<AttachmentInfo>> list_attachments(const AppHandle& app, std::string_view profile_id,

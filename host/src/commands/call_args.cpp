@@ -10,13 +10,24 @@ ArgDecoder::ArgDecoder(std::string_view command, const CallArgs& args) : command
     bytes_payload_ = true;
     return;
   }
-  // Text that does not parse counts like any other arguments that are not a JSON object.
+  // Text that does not parse counts like any other arguments that are not a JSON object, unless it holds
+  // text that is not Unicode (a lone surrogate escape from the page): then no key is missing, and the
+  // decoding fails at its first key with the reader's text.
   Result<JsonDocument> parsed = parse_json(std::get<JsonArgs>(args).text);
   if (parsed.ok() && parsed.value().root.kind == JsonKind::object) {
     parsed_ = std::move(parsed.value());
     object_ = &parsed_->root;
     add_raw_texts(std::get<JsonArgs>(args).raw_texts);
+  } else if (!parsed.ok() && is_unicode_problem(parsed.error())) {
+    not_unicode_ = "text is not valid Unicode: " + parsed.error();
   }
+}
+
+bool ArgDecoder::is_unicode_problem(std::string_view reader_text) {
+  for (std::string_view problem : {"lone leading surrogate", "lone trailing surrogate", "invalid UTF-8"}) {
+    if (reader_text.starts_with(problem)) return true;
+  }
+  return false;
 }
 
 void ArgDecoder::add_raw_texts(const std::vector<RawTextArg>& raw_texts) {
@@ -34,6 +45,10 @@ ArgDecoder::ArgDecoder(std::string_view command, const ParsedArgs& args) : comma
 
 const JsonValue* ArgDecoder::find(std::string_view key, bool may_be_absent) {
   if (failed()) return nullptr;
+  if (not_unicode_) {
+    fail(key, *not_unicode_);
+    return nullptr;
+  }
   if (bytes_payload_) {
     fail(key, "command " + command_ + " expected a value for key " + std::string(key) +
                   " but the IPC call used a bytes payload");

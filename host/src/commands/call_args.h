@@ -40,9 +40,12 @@ class ArgDecoder {
   /// The argument's value, or nullptr after recording a failure (or when the key is absent and may be).
   const JsonValue* find(std::string_view key, bool may_be_absent);
   void fail(std::string_view key, const std::string& why);
+  /// Whether the reader's text says that the arguments hold text that is not Unicode.
+  static bool is_unicode_problem(std::string_view reader_text);
 
   std::string command_;
   bool bytes_payload_ = false;
+  std::optional<std::string> not_unicode_;  // why arguments that do not parse are not Unicode text
   std::optional<JsonDocument> parsed_;  // the arguments' text parsed here, when they came as text
   const JsonValue* object_ = nullptr;   // the arguments when they are a JSON object
   std::optional<Failure> failure_;

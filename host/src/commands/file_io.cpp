@@ -2,6 +2,7 @@
 #include "file_io.h"
 
 #include <fcntl.h>     // open
+#include <sys/file.h>  // flock
 #include <sys/stat.h>  // stat, fstat
 #include <unistd.h>    // read, write, close, fsync, unlink
 
@@ -10,7 +11,7 @@
 #include <system_error>  // std::system_category, std::error_code
 #include <utility>       // std::exchange
 
-#include "identifiers.h"
+#include "store_names.h"
 #include "utf8.h"
 
 namespace tarnivo::commands {
@@ -32,11 +33,6 @@ class FileDescriptor {
   }
   int get() const { return fd_; }
   bool valid() const { return fd_ >= 0; }
-  /// Closes now and reports the error of close, which can be the first sign of a failed write.
-  int close() {
-    const int fd = std::exchange(fd_, -1);
-    return fd >= 0 && ::close(fd) != 0 ? errno : 0;
-  }
 
  private:
   int fd_;
@@ -153,31 +149,57 @@ Status write_file(const fs::path& path, std::string_view bytes) {
   return file.value().close();
 }
 
-Status write_file_atomically(const fs::path& path, std::string_view bytes) {
+Result<ReplacementFile> ReplacementFile::create(const fs::path& path) {
   if (holds_nul(path)) return Failure{std::string(kNulInPath)};
   const fs::path folder = path.parent_path();
-  fs::path temporary;
-  int fd_number = -1;
-  for (int attempt = 0; attempt < 16 && fd_number < 0; ++attempt) {
-    std::string name(1, '.');
-    name.append(path.filename().native()).append(".tmp-").append(random_hex(8));
-    temporary = folder / name;
-    fd_number = open_retrying(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-    if (fd_number < 0 && errno != EEXIST) return last_system_error();
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    fs::path temporary = folder / temporary_name_for(path.filename().native());
+    const int fd = open_retrying(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (fd >= 0) {
+      // A new file of a random name: nobody else holds it, so the lock is granted at once.
+      ::flock(fd, LOCK_EX | LOCK_NB);
+      return ReplacementFile(path, std::move(temporary), fd);
+    }
+    if (errno != EEXIST) return last_system_error();
   }
-  if (fd_number < 0) return last_system_error();
-  FileDescriptor fd(fd_number);
-  const auto abandon = [&](int error) {
-    fd.close();
-    ::unlink(temporary.c_str());
-    return Failure{system_error_text(error)};
-  };
-  if (const int error = write_all(fd.get(), bytes)) return abandon(error);
-  if (::fsync(fd.get()) != 0) return abandon(errno);
-  if (const int error = fd.close()) return abandon(error);
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) return abandon(errno);
-  sync_folder(folder);
+  return last_system_error();
+}
+
+ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
+    : target_(std::move(other.target_)), temporary_(std::move(other.temporary_)), fd_(std::exchange(other.fd_, -1)) {}
+
+ReplacementFile::~ReplacementFile() { discard(); }
+
+void ReplacementFile::discard() noexcept {
+  if (fd_ < 0) return;
+  ::unlink(temporary_.c_str());  // before the close, so the lock still says that the file is in use
+  ::close(std::exchange(fd_, -1));
+}
+
+Failure ReplacementFile::abandon(int error) {
+  discard();
+  return Failure{system_error_text(error)};
+}
+
+Status ReplacementFile::write(std::string_view bytes) {
+  if (const int error = write_all(fd_, bytes)) return abandon(error);
   return done();
+}
+
+Status ReplacementFile::commit() {
+  if (::fsync(fd_) != 0) return abandon(errno);
+  if (std::rename(temporary_.c_str(), target_.c_str()) != 0) return abandon(errno);
+  // Renamed: the data is on the disk, so a failing close can no longer lose any of it.
+  ::close(std::exchange(fd_, -1));
+  sync_folder(target_.parent_path());
+  return done();
+}
+
+Status write_file_atomically(const fs::path& path, std::string_view bytes) {
+  Result<ReplacementFile> file = ReplacementFile::create(path);
+  if (!file.ok()) return file.failure();
+  if (Status written = file.value().write(bytes); !written.ok()) return written;
+  return file.value().commit();
 }
 
 Status delete_file(const fs::path& path) {

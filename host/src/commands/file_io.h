@@ -4,6 +4,7 @@
 #include <filesystem>   // std::filesystem::path
 #include <string>       // std::string
 #include <string_view>  // std::string_view
+#include <utility>      // std::move
 
 #include "result.h"
 
@@ -46,9 +47,37 @@ class FileWriter {
 /// Writes the bytes over the file in place: created, or truncated first.
 Status write_file(const std::filesystem::path& path, std::string_view bytes);
 
-/// Replaces the file with the bytes so that a crash or a full disk never leaves a truncated or mixed file:
-/// the bytes go to a new file in the same folder, which is flushed to the disk and then renamed over the old
-/// one. On failure the old file is left whole and the temporary file is removed.
+/// A new version of a file, written beside it under a temporary name (temporary_name_for) and put in its
+/// place by commit(), so that a crash or a full disk never leaves a truncated or mixed file. Until then the
+/// old file stays whole; a failure, or a writer dropped without commit, removes the temporary file. The
+/// writer holds an exclusive flock on the temporary file for its whole life, which tells the clean-up at
+/// start-up that it is in use.
+class ReplacementFile {
+ public:
+  static Result<ReplacementFile> create(const std::filesystem::path& path);
+  ReplacementFile(ReplacementFile&& other) noexcept;
+  ReplacementFile& operator=(ReplacementFile&&) = delete;
+  ~ReplacementFile();
+
+  /// Appends every byte, going on after short writes; a failure removes the temporary file.
+  Status write(std::string_view bytes);
+  /// Flushes the file to the disk and renames it over the target; a failure removes the temporary file.
+  Status commit();
+
+ private:
+  ReplacementFile(std::filesystem::path target, std::filesystem::path temporary, int fd)
+      : target_(std::move(target)), temporary_(std::move(temporary)), fd_(fd) {}
+  /// Removes and closes the temporary file, unless already committed or discarded.
+  void discard() noexcept;
+  /// Discards the file and gives the failure of `error`.
+  Failure abandon(int error);
+
+  std::filesystem::path target_;
+  std::filesystem::path temporary_;
+  int fd_;  // -1 once committed or abandoned
+};
+
+/// Replaces the file with the bytes through a ReplacementFile.
 Status write_file_atomically(const std::filesystem::path& path, std::string_view bytes);
 
 /// Deletes the file (never a folder).

@@ -43,7 +43,9 @@ Status open_in_explorer(std::string_view path) {
   ::posix_spawn_file_actions_addopen(actions.get(), 0, "/dev/null", O_RDONLY, 0);
   ::posix_spawn_file_actions_adddup2(actions.get(), 2, 1);
 
-  std::string argument(path);
+  // The opener takes a leading "-" for one of its options ("--help" would answer true and open nothing);
+  // "./" in front names the same file relative to the working folder. No URL or absolute path starts so.
+  std::string argument = path.starts_with('-') ? "./" + std::string(path) : std::string(path);
   std::string program(kOpenerProgram);
   char* argv[] = {program.data(), argument.data(), nullptr};
   pid_t child = 0;

@@ -10,6 +10,7 @@
 #include "file_io.h"
 #include "json_writer.h"
 #include "name_checks.h"
+#include "store_names.h"
 #include "utf8.h"
 
 namespace tarnivo::commands {
@@ -46,6 +47,8 @@ Result<StorageStats> get_storage_stats(const AppHandle& app, std::string_view pr
     // The entry's own attributes: a symbolic link counts as a link, not as what it points to.
     struct stat info;
     if (::lstat(entry.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    // The index's lock file is empty bookkeeping of the host, not part of what the profile stores.
+    if (entry.path().filename() == kIndexLockName) continue;
     ++stats.total_files;
     stats.total_size_bytes += static_cast<std::uint64_t>(info.st_size);
   }

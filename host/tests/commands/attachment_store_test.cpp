@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>    // std::regex
+#include <sys/wait.h>  // waitpid
+#include <unistd.h>    // fork, _exit
+
+#include <regex>  // std::regex
 
 #include "commands/base64.h"
 #include "commands/json_reader.h"
@@ -166,7 +169,7 @@ TEST_F(AttachmentStoreTest, TwoSavesOfOneFileGiveTwoRecordsAndTwoFiles) {
   EXPECT_NE(first.id, second.id);
   EXPECT_NE(first.stored_name, second.stored_name);
   EXPECT_EQ(index_records(), (std::vector<AttachmentInfo>{first, second}));
-  EXPECT_EQ(folder_names(profile_folder()).size(), 3u);
+  EXPECT_EQ(folder_names(profile_folder()).size(), 4u) << "two files, the index and its lock file";
 }
 
 TEST_F(AttachmentStoreTest, ListingFiltersByTheExactReference) {
@@ -267,7 +270,7 @@ TEST_F(AttachmentStoreTest, DeletingGoesByStoredNameForTheFileAndByIdForTheRecor
                                            R"(,"attachmentId":)" + json_quoted(kept.id) + "}");
   EXPECT_EQ(result.value, "true");
   EXPECT_EQ(read_bytes(index_file()), "[]");
-  EXPECT_EQ(folder_names(profile_folder()), std::vector<std::string>{"_index.json"});
+  EXPECT_EQ(folder_names(profile_folder()), (std::vector<std::string>{"_index.json", "_index.json.lock"}));
 }
 
 TEST_F(AttachmentStoreTest, AFolderUnderTheStoredNameCannotBeDeletedAndTheIndexStays) {
@@ -284,11 +287,13 @@ TEST_F(AttachmentStoreTest, AFolderUnderTheStoredNameCannotBeDeletedAndTheIndexS
 TEST_F(AttachmentStoreTest, ADamagedIndexStopsSaveListAndDeleteButNotReading) {
   saved("Zm9v");
   write_bytes(index_file(), "this is not JSON");
+  const std::vector<std::string> names_before = folder_names(profile_folder());
   const Answer saving = save("YmFy", "b.txt");
   EXPECT_FALSE(saving.ok);
   EXPECT_EQ(saving.value, "expected value at line 1 column 1");
   EXPECT_EQ(read_bytes(index_file()), "this is not JSON") << "the index is left as it was";
-  EXPECT_EQ(folder_names(profile_folder()).size(), 3u) << "the file written before the index read stays";
+  EXPECT_EQ(folder_names(profile_folder()), names_before)
+      << "the file written before the index read is removed with the failure";
 
   const Answer listing = answer("list_attachments", R"({"profileId":"p1"})");
   EXPECT_FALSE(listing.ok);
@@ -298,7 +303,7 @@ TEST_F(AttachmentStoreTest, ADamagedIndexStopsSaveListAndDeleteButNotReading) {
 
   std::string stored;
   for (const std::string& name : folder_names(profile_folder())) {
-    if (name != "_index.json") stored = name;
+    if (name.starts_with("LIT-0001_")) stored = name;
   }
   EXPECT_TRUE(answer("read_attachment", R"({"profileId":"p1","storedName":)" + json_quoted(stored) + "}").ok);
 }
@@ -359,6 +364,7 @@ TEST_F(AttachmentStoreTest, FolderFailuresCarryTheirTexts) {
 TEST_F(AttachmentStoreTest, AnIndexWriteThatFailsHalfWayLeavesTheOldIndexWhole) {
   saved("Zm9v");
   const std::string index_before = read_bytes(index_file());
+  const std::vector<std::string> names_before = folder_names(profile_folder());
   Answer result;
   {
     FileSizeLimit limit(index_before.size() + 100);  // room for the 3-byte file, not for the longer index
@@ -367,8 +373,85 @@ TEST_F(AttachmentStoreTest, AnIndexWriteThatFailsHalfWayLeavesTheOldIndexWhole) 
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(result.value, "File too large");
   EXPECT_EQ(read_bytes(index_file()), index_before);
-  for (const std::string& name : folder_names(profile_folder())) {
-    EXPECT_EQ(name.find(".tmp-"), std::string::npos) << "temporary file left behind: " << name;
+  EXPECT_EQ(folder_names(profile_folder()), names_before)
+      << "no temporary file left behind, and no stored file without its record";
+}
+
+// A full disk, played by the file-size limit: the new file does not fit.
+TEST_F(AttachmentStoreTest, AFileThatDoesNotFitLeavesNothingBehind) {
+  const AttachmentInfo first = saved("Zm9v");
+  const std::string index_before = read_bytes(index_file());
+  const std::vector<std::string> names_before = folder_names(profile_folder());
+  Answer result;
+  {
+    FileSizeLimit limit(64 * 1024);
+    result = save(encode_base64(std::string(200 * 1024, 'x')), "big.pdf");
+  }
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.value, "Cannot write file: File too large");
+  EXPECT_EQ(folder_names(profile_folder()), names_before) << "no partial file, under any name";
+  EXPECT_EQ(read_bytes(index_file()), index_before);
+  EXPECT_EQ(listed(R"({"profileId":"p1"})"), std::vector<AttachmentInfo>{first});
+}
+
+TEST_F(AttachmentStoreTest, TheStoresOwnFilesAreNeverAttachments) {
+  const AttachmentInfo record = saved("Zm9v");
+  const std::string index_before = read_bytes(index_file());
+  const std::string temporary = ".database.json.tmp-0a1b2c3d";
+  write_bytes(profile_folder() / temporary, "half-written");
+  const std::vector<std::string> names_before = folder_names(profile_folder());
+  struct Case {
+    const char* command;
+    std::string extra;  // the arguments after profileId and storedName
+  };
+  const fs::path target = home() / "exported";
+  const Case cases[] = {{"delete_attachment", R"(,"attachmentId":)" + json_quoted(record.id)},
+                        {"read_attachment", ""},
+                        {"export_attachment", R"(,"targetPath":)" + json_quoted(target.string())}};
+  for (const Case& c : cases) {
+    for (const std::string name : {"_index.json", "_index.json.lock", temporary.c_str()}) {
+      SCOPED_TRACE(std::string(c.command) + " " + name);
+      const Answer result =
+          answer(c.command, R"({"profileId":"p1","storedName":)" + json_quoted(name) + c.extra + "}");
+      EXPECT_FALSE(result.ok);
+      EXPECT_EQ(result.value, "Invalid stored name: " + name);
+    }
+  }
+  EXPECT_EQ(read_bytes(index_file()), index_before) << "every record is kept";
+  EXPECT_EQ(folder_names(profile_folder()), names_before);
+  EXPECT_FALSE(fs::exists(target));
+}
+
+// Two processes of the host (two windows, or the host and a tool) saving into one profile at the same time.
+TEST_F(AttachmentStoreTest, ConcurrentWritersInTwoProcessesLoseNoRecord) {
+  constexpr int kWriters = 2;
+  constexpr int kSavesEach = 60;
+  std::vector<pid_t> writers;
+  for (int writer = 0; writer < kWriters; ++writer) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      int failures = 0;
+      for (int i = 0; i < kSavesEach; ++i) {
+        const std::string name = "w" + std::to_string(writer) + "-" + std::to_string(i) + ".txt";
+        const std::optional<Answer> result =
+            call("save_attachment", R"({"profileId":"p1","litigeRef":"L","eventId":"","fileName":)" +
+                                        json_quoted(name) + R"(,"fileDataBase64":"Zm9v","mimeType":""})");
+        if (!result || !result->ok) ++failures;
+      }
+      ::_exit(failures == 0 ? 0 : 1);
+    }
+    writers.push_back(child);
+  }
+  for (const pid_t child : writers) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "every save answered ok";
+  }
+  const std::vector<AttachmentInfo> records = index_records();
+  EXPECT_EQ(records.size(), static_cast<std::size_t>(kWriters * kSavesEach));
+  for (const AttachmentInfo& record : records) {
+    EXPECT_TRUE(fs::exists(profile_folder() / record.stored_name)) << record.stored_name;
   }
 }
 

@@ -21,6 +21,11 @@ TEST(CallArgsTest, DecodesRequiredKeysInOrderUntilTheFirstFailure) {
       {"array instead of object", R"(["1","2"])", kMissingA},
       {"string instead of object", R"("a")", kMissingA},
       {"text that is not JSON", "{a:1}", kMissingA},
+      {"lone surrogate", R"({"a":"1","b":"\ud83d"})",
+       "invalid args `a` for command `cmd`: text is not valid Unicode: lone leading surrogate in hex escape at "
+       "line 1 column 21"},
+      {"bytes that are not UTF-8", "{\"a\":\"1\",\"b\":\"\xFF\"}",
+       "invalid args `a` for command `cmd`: text is not valid Unicode: invalid UTF-8 in string at line 1 column 15"},
       {"empty text", "", kMissingA},
       {"keys are case-sensitive", R"({"A":"1","b":"2"})", kMissingA},
       {"first failing key is named", R"({"b":5})", kMissingA},

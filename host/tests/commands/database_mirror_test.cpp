@@ -92,7 +92,7 @@ TEST_F(DatabaseMirrorTest, AMirrorThatIsAFolderCannotBeLoaded) {
 }
 
 TEST_F(DatabaseMirrorTest, RefusedProfileIdsCreateNothing) {
-  for (const char* id : {"a\\b", "..", "../p1", "x/.."}) {
+  for (const char* id : {"a\\b", "..", "../p1", "x/..", "."}) {
     SCOPED_TRACE(id);
     const Answer result = save(id, "{}");
     EXPECT_FALSE(result.ok);

@@ -96,6 +96,12 @@ TEST_F(DispatchTest, InvalidArgumentsNameTheFirstFailingKeyAndRunNothing) {
       {"arguments not an object", "delete_attachment", "[]",
        "invalid args `profileId` for command `delete_attachment`: command delete_attachment missing required key "
        "profileId"},
+      {"lone surrogate in the one argument", "load_database", R"({"profileId":"p\ud800"})",
+       "invalid args `profileId` for command `load_database`: text is not valid Unicode: lone leading surrogate in "
+       "hex escape at line 1 column 22"},
+      {"lone surrogate in a later argument", "save_database", R"({"profileId":"p","dataJson":"\udc00"})",
+       "invalid args `profileId` for command `save_database`: text is not valid Unicode: lone trailing surrogate in "
+       "hex escape at line 1 column 36"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -114,7 +120,7 @@ TEST_F(DispatchTest, KeysThatNoCommandReadsAreIgnored) {
 
 TEST_F(DispatchTest, ProfileIdRefusalComesBeforeAnyFolderIsTouched) {
   const char* commands[] = {"load_database", "save_database", "list_attachments", "get_storage_stats"};
-  const std::string ids[] = {"..", "a/b", "a\\b", "c:", "", std::string("a\0b", 3)};
+  const std::string ids[] = {"..", ".", "a/b", "a\\b", "c:", "", std::string("a\0b", 3)};
   for (const char* command : commands) {
     for (const std::string& id : ids) {
       SCOPED_TRACE(std::string(command) + " " + json_quoted(id));
@@ -136,7 +142,8 @@ TEST_F(DispatchTest, StoredNameRefusalComesBeforeAnyFolderIsTouched) {
                         {"delete_attachment", R"(,"attachmentId":"x")"},
                         {"export_attachment", R"(,"targetPath":"/tmp/never-written")"}};
   for (const Case& c : cases) {
-    for (const char* name : {"../database.json", "", "a/b", "..", "x:y"}) {
+    for (const char* name :
+         {"../database.json", "", "a/b", "..", ".", "x:y", "_index.json", "_index.json.lock"}) {
       SCOPED_TRACE(std::string(c.command) + " " + name);
       const Answer result = answer(c.command, R"({"profileId":"p","storedName":)" + json_quoted(name) + c.extra + "}");
       EXPECT_FALSE(result.ok);

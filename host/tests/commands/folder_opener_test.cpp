@@ -37,17 +37,32 @@ class FolderOpenerTest : public CommandTest {
   ScopedEnv path_;
 };
 
-TEST_F(FolderOpenerTest, HandsThePathOverAsOneUnchangedArgument) {
+TEST_F(FolderOpenerTest, HandsThePathOverAsOneArgumentThatIsNeverAnOption) {
   install_opener(0);
-  const std::string paths[] = {"/tmp/plain", "/tmp/with space/and 'quote'", "/tmp/$(touch pwned);`id`|&>x",
-                               "-starts-with-dash", "/tmp/d\xC3\xA9" "cision", ""};
-  for (const std::string& path : paths) {
-    SCOPED_TRACE(path);
+  struct Case {
+    std::string path;
+    std::string handed;  // what the opener receives
+  };
+  const Case cases[] = {
+      {"/tmp/plain", "/tmp/plain"},
+      {"/tmp/with space/and 'quote'", "/tmp/with space/and 'quote'"},
+      {"/tmp/$(touch pwned);`id`|&>x", "/tmp/$(touch pwned);`id`|&>x"},
+      {"/tmp/d\xC3\xA9" "cision", "/tmp/d\xC3\xA9" "cision"},
+      {"relative/-dash-inside", "relative/-dash-inside"},
+      {"https://example.org/-x", "https://example.org/-x"},
+      {"", ""},
+      // A leading dash would be read as an option: the same file is named from the working folder instead.
+      {"-starts-with-dash", "./-starts-with-dash"},
+      {"--help", "./--help"},
+      {"-", "./-"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
     fs::remove(record());
-    const Answer result = open(path);
+    const Answer result = open(c.path);
     EXPECT_TRUE(result.ok) << result.value;
     EXPECT_EQ(result.value, "true");
-    EXPECT_EQ(read_bytes(record()), path);
+    EXPECT_EQ(read_bytes(record()), c.handed);
   }
   EXPECT_FALSE(fs::exists("pwned"));
 }

@@ -17,6 +17,7 @@ TEST(NameChecksTest, RefusesNamesThatCouldLeaveTheirFolder) {
       {"single dot", "a.b", true},
       {"non-ascii", "pr\xC3\xA9" "f", true},
       {"empty", "", false},
+      {"the folder itself", ".", false},
       {"parent", "..", false},
       {"dots inside", "a..b", false},
       {"slash", "a/b", false},
@@ -35,6 +36,32 @@ TEST(NameChecksTest, RefusesNamesThatCouldLeaveTheirFolder) {
       EXPECT_EQ(profile->text, "Invalid profile id: " + c.value);
       EXPECT_EQ(stored->text, "Invalid stored name: " + c.value);
     }
+  }
+}
+
+TEST(NameChecksTest, AStoredNameIsNeverOneOfTheStoresOwnFiles) {
+  struct Case {
+    const char* name;
+    std::string value;
+    bool stored_ok;  // every value here is a plain name, fine as a profile id
+  };
+  const Case cases[] = {
+      {"the index", "_index.json", false},
+      {"the index's lock file", "_index.json.lock", false},
+      {"a temporary file", ".LIT-1_0a1b2c3d.pdf.tmp-0123abcd", false},
+      {"the index's temporary file", "._index.json.tmp-ffffffff", false},
+      {"index in other letter case", "_INDEX.json", true},
+      {"index name inside a longer name", "LIT-1_index.json", true},
+      {"temporary suffix without the leading dot", "a.tmp-0123abcd", true},
+      {"temporary suffix with upper-case digits", ".a.tmp-0123ABCD", true},
+      {"temporary suffix too short", ".a.tmp-0123abc", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(check_profile_id(c.value).has_value());
+    const auto stored = check_stored_name(c.value);
+    EXPECT_EQ(stored.has_value(), !c.stored_ok);
+    if (stored) EXPECT_EQ(stored->text, "Invalid stored name: " + c.value);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <unistd.h>  // write
 
 #include <cerrno>       // errno, EINTR
+#include <csignal>      // std::signal, SIGXFSZ
 #include <optional>     // std::optional
 #include <string>       // std::string
 #include <string_view>  // std::string_view
@@ -36,6 +37,7 @@ bool write_line(std::string line) {
 }  // namespace
 
 int main() {
+  std::signal(SIGXFSZ, SIG_IGN);  // a write past the file-size limit fails as an error, not a crash
   const AppHandle app{std::string(kAppIdentifier)};
   driver::InputLines input(0);
   while (std::optional<driver::InputLine> line = input.next()) {

@@ -1,0 +1,94 @@
+#include "commands/temporary_files.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>  // std::chrono
+
+#include "commands/file_io.h"
+#include "test_support.h"
+
+namespace tarnivo::commands {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::folder_names;
+using testing::TempFolder;
+using testing::write_bytes;
+
+/// Makes the file look last written `minutes` ago.
+void age(const fs::path& file, int minutes) {
+  fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::minutes(minutes));
+}
+
+TEST(TemporaryFilesTest, RemovesOnlyStaleTemporaryFilesOfTheHostsOwnFolders) {
+  struct Case {
+    const char* name;
+    fs::path file;  // under the data folder
+    int age_minutes;
+    bool removed;
+  };
+  const Case cases[] = {
+      {"a database left by a crash", "profiles/p1/.database.json.tmp-0a1b2c3d", 60, true},
+      {"an index left by a crash", "attachments/p1/._index.json.tmp-ffff0000", 11, true},
+      {"an attachment left by a crash", "attachments/p2/.LIT-1_0a1b2c3d.pdf.tmp-12345678", 600, true},
+      {"too recent: a writer may still be at work", "profiles/p1/.database.json.tmp-11111111", 2, false},
+      {"the database itself", "profiles/p1/database.json", 60, false},
+      {"the index itself", "attachments/p1/_index.json", 60, false},
+      {"the index's lock file", "attachments/p1/_index.json.lock", 60, false},
+      {"a stored attachment", "attachments/p1/LIT-1_0a1b2c3d.tmp-0a1b2c3d", 60, false},
+      {"not the host's pattern", "profiles/p1/.database.json.tmp-XYZ", 60, false},
+      {"directly in the data folder", ".database.json.tmp-0a1b2c3d", 60, false},
+      {"in a folder the host does not write", "keys/.seal.key.tmp-0a1b2c3d", 60, false},
+      {"one level too deep", "attachments/p1/sub/.a.tmp-0a1b2c3d", 60, false},
+  };
+  TempFolder data;
+  for (const Case& c : cases) {
+    fs::create_directories((data.path() / c.file).parent_path());
+    write_bytes(data.path() / c.file, "content");
+    age(data.path() / c.file, c.age_minutes);
+  }
+  EXPECT_EQ(remove_stale_temporary_files(data.path()), 3u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(fs::exists(data.path() / c.file), !c.removed);
+  }
+}
+
+TEST(TemporaryFilesTest, LeavesAFileThatALiveWriterHolds) {
+  TempFolder data;
+  const fs::path folder = data.path() / "profiles" / "p1";
+  fs::create_directories(folder);
+  // A writer of another process that has not touched its file for long (a slow disk's flush, say).
+  Result<ReplacementFile> writer = ReplacementFile::create(folder / "database.json");
+  ASSERT_TRUE(writer.ok()) << writer.error();
+  const std::vector<std::string> names = folder_names(folder);
+  ASSERT_EQ(names.size(), 1u);
+  age(folder / names[0], 60);
+  EXPECT_EQ(remove_stale_temporary_files(data.path()), 0u);
+  EXPECT_EQ(folder_names(folder), names);
+  // Once the writer is done with it (here: gone without finishing), nothing of it is left.
+  { ReplacementFile dropped = std::move(writer.value()); }
+  EXPECT_TRUE(folder_names(folder).empty());
+}
+
+TEST(TemporaryFilesTest, FollowsNoSymbolicLinkOutOfItsFolders) {
+  TempFolder data;
+  TempFolder elsewhere;
+  const fs::path outside = elsewhere.path() / ".database.json.tmp-0a1b2c3d";
+  write_bytes(outside, "not the host's");
+  age(outside, 60);
+  fs::create_directories(data.path() / "profiles" / "p1");
+  fs::create_directory_symlink(elsewhere.path(), data.path() / "profiles" / "linked");
+  fs::create_symlink(outside, data.path() / "profiles" / "p1" / ".database.json.tmp-99999999");
+  EXPECT_EQ(remove_stale_temporary_files(data.path()), 0u);
+  EXPECT_TRUE(fs::exists(outside));
+  EXPECT_TRUE(fs::is_symlink(data.path() / "profiles" / "p1" / ".database.json.tmp-99999999"));
+}
+
+TEST(TemporaryFilesTest, AMissingDataFolderHasNothingToRemove) {
+  TempFolder home;
+  EXPECT_EQ(remove_stale_temporary_files(home.path() / "absent"), 0u);
+}
+
+}  // namespace
+}  // namespace tarnivo::commands
