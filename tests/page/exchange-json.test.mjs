@@ -137,6 +137,7 @@ test('backup counters: positive whole numbers are kept, any other value is worke
 
 test('a bad file is refused with its reason, nothing pending and the stored data byte-identical', async () => {
   const record = { ref: 'LIT-0001' };
+  const backupOf = (lists) => JSON.stringify({ db: { lit: [record, { ref: 'LIT-0003', obj: 'x', ...lists }] } });
   const cases = [
     ['{"db": ', /^JSON invalide : .+/],
     ['null', /^JSON invalide : Clé "db" manquante$/],
@@ -159,6 +160,17 @@ test('a bad file is refused with its reason, nothing pending and the stored data
     ['[]', /^JSON invalide : tableau vide/],
     ['[{"ref":"X-1"}]', /^JSON invalide : tableau non reconnu/],
     ['[1, 2]', /^JSON invalide : tableau non reconnu/],
+    // Inside a dispute: a list of its records, or of an event's, holding something that is not an object.
+    [backupOf({ events: [{ date: '2025-01-02' }, null] }), /^JSON invalide : le litige LIT-0003, "events" : l'élément n° 2 n'est pas un objet$/],
+    [backupOf({ hist: [3] }), /^JSON invalide : le litige LIT-0003, "hist" : l'élément n° 1 n'est pas un objet$/],
+    [backupOf({ checklist: [{ task: 'a' }, 'x'] }), /^JSON invalide : le litige LIT-0003, "checklist" : l'élément n° 2 n'est pas un objet$/],
+    [backupOf({ checks: [null] }), /^JSON invalide : le litige LIT-0003, "checks" : l'élément n° 1 n'est pas un objet$/],
+    [backupOf({ attachments: [[]] }), /^JSON invalide : le litige LIT-0003, "attachments" : l'élément n° 1 n'est pas un objet$/],
+    [backupOf({ events: [{}, { docs: [{ nom: 'a' }, null] }] }), /^JSON invalide : le litige LIT-0003, "docs" de l'événement n° 2 : l'élément n° 2 n'est pas un objet$/],
+    [backupOf({ events: [{ attachments: [false] }] }), /^JSON invalide : le litige LIT-0003, "attachments" de l'événement n° 1 : l'élément n° 1 n'est pas un objet$/],
+    [JSON.stringify({ db: { lit: [record, { hist: [null] }] } }), /^JSON invalide : le litige n° 2, "hist" : l'élément n° 1 n'est pas un objet$/],
+    [JSON.stringify({ lit: [{ ref: 'LTG-001', obj: 'a', events: [null] }] }), /^JSON invalide : le litige LTG-001, "events" : l'élément n° 1 n'est pas un objet$/],
+    [JSON.stringify([{ ref: 'LTG-002', obj: 'a', checklist: [1] }]), /^JSON invalide : le litige LTG-002, "checklist" : l'élément n° 1 n'est pas un objet$/],
   ];
   const page = await open(DB, { cnt: CNT });
   const before = await readStorage(page);

@@ -1,7 +1,8 @@
 /*
  * Record store: the in-memory database DB, the reference counters CNT, the values a profile starts from, the
- * storage keys of each profile, and the reading of a stored set (database, counters, activity log) that both the
- * provisional load at script run and the load at profile activation use.
+ * storage keys of each profile, the reading of a stored set (database, counters, activity log) that both the
+ * provisional load at script run and the load at profile activation use, and storedRecords, through which
+ * the dispute page draws a record's lists.
  * Shared state: DB, CNT (read and changed in place by every subsystem), _pfActive (the active profile's id,
  * set by the profile start), _actLog (the activity log, kept by the activity-log layer).
  * Wrapped names: none. pfLoadData is called by pfActivate.
@@ -55,6 +56,17 @@ function storeReadJson(key) {
 
 function isPlainObject(value) {
   return value !== null && typeof value === 'object' && !Array.isArray(value);
+}
+
+/**
+ * The elements of a record's list (events, history, checklist, files) that are objects, each with its position
+ * in the list; nothing when the value is not a list. Data saved by older builds can hold null or a bare value
+ * among them: drawing skips those and leaves the stored list as it is.
+ */
+function storedRecords(list) {
+  const records = [];
+  if (Array.isArray(list)) list.forEach((record, pos) => { if (isPlainObject(record)) records.push({ record, pos }); });
+  return records;
 }
 
 function deepCopy(value) {
