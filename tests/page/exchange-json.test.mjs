@@ -135,6 +135,31 @@ test('backup counters: positive whole numbers are kept, any other value is worke
   }
 });
 
+test('counters and reference numbers beyond exact whole numbers (2^53 - 1) are not kept', async () => {
+  const db = makeDb({ soc: [{ ref: 'SOC-7' }], ctr: [{ ref: 'CTR-0003' }, { ref: 'CTR-99999999999999999999' }], lit: [{ ref: 'LIT-0012' }] });
+  const cases = [
+    {
+      name: 'a backup',
+      file: { db, cnt: { s: 1e21, c: 2 ** 53, l: Number.MAX_SAFE_INTEGER, k: 1e300 } },
+      cnt: { s: 8, c: 4, l: Number.MAX_SAFE_INTEGER, k: 1 },
+    },
+    {
+      name: 'a flat file',
+      file: { soc: [{ ref: 'SOC-99999999999999999999' }, { ref: 'SOC-004' }], lit: [{ ref: 'LIT-2024-000000000000123', obj: 'a' }] },
+      cnt: { s: 5, c: 1, l: 1, k: 1 },
+    },
+  ];
+  for (const c of cases) {
+    const page = await open(DB, { cnt: CNT });
+    await pickFile(page, 'input-import-json', 'b.json', JSON.stringify(c.file));
+    await page.waitForFunction(() => !document.getElementById('import-json-confirm').hidden);
+    await click(page, 'btn-import-json-ok');
+    await page.waitForFunction(() => window.__toasts.some((t) => t.text.startsWith('✓ Import réussi')));
+    assert.deepEqual((await stored(page)).cnt, c.cnt, c.name);
+    await page.context().close();
+  }
+});
+
 test('a bad file is refused with its reason, nothing pending and the stored data byte-identical', async () => {
   const record = { ref: 'LIT-0001' };
   const backupOf = (lists) => JSON.stringify({ db: { lit: [record, { ref: 'LIT-0003', obj: 'x', ...lists }] } });

@@ -35,10 +35,14 @@ function importCheckError(message) {
   return new Error(message);
 }
 
-/** The whole number formed by all the digits of a record's reference, 0 when it has none. */
+/**
+ * The whole number formed by all the digits of a record's reference; 0 when it has none, or when the number
+ * after it would not be a usable counter (too many digits).
+ */
 function referenceNumber(record) {
   const digits = record && typeof record.ref === 'string' ? record.ref.replace(/\D/g, '') : '';
-  return digits ? parseInt(digits, 10) : 0;
+  const number = digits ? parseInt(digits, 10) : 0;
+  return isUsableCounter(number + 1) ? number : 0;
 }
 
 /** 1 + the largest reference number of the records, or `empty` when there are none. */

@@ -84,23 +84,34 @@ function completeDatabase(db) {
   return db;
 }
 
-/** The next number of a counter, worked out from the highest number among its kind's references (at least 1). */
+/**
+ * True for a value that can number references: a whole number from 1 that JavaScript holds exactly. Beyond
+ * 2^53 - 1 a number is written in exponent form ("1e+21") and raising it by one may leave it unchanged.
+ */
+function isUsableCounter(value) {
+  return Number.isSafeInteger(value) && value >= 1;
+}
+
+/**
+ * The next number of a counter, worked out from the highest number among its kind's references (at least 1);
+ * a reference whose next number would not be a usable counter is left out.
+ */
 function counterFromReferences(db, counter) {
   const [member, prefix] = CNT_REFS[counter];
   let highest = 0;
   for (const record of db[member] || []) {
     const ref = record && typeof record.ref === 'string' ? record.ref : '';
     const match = ref.startsWith(prefix) ? /^\d+/.exec(ref.slice(prefix.length)) : null;
-    if (match) highest = Math.max(highest, Number(match[0]));
+    const number = match ? Number(match[0]) : 0;
+    if (isUsableCounter(number + 1)) highest = Math.max(highest, number);
   }
   return highest + 1;
 }
 
-/** Replaces every counter that is not a positive whole number by the value the references give. */
+/** Replaces every counter that is not a usable counter by the value the references give. */
 function repairCounters(cnt, db) {
   for (const counter of Object.keys(CNT_REFS)) {
-    const value = cnt[counter];
-    if (!(Number.isInteger(value) && value >= 1)) cnt[counter] = counterFromReferences(db, counter);
+    if (!isUsableCounter(cnt[counter])) cnt[counter] = counterFromReferences(db, counter);
   }
   return cnt;
 }
