@@ -112,6 +112,9 @@ test('files that are not UTF-8 are read as Windows-1252; UTF-8 with or without a
     { name: 'utf-8', bytes: Buffer.from('ref;nom;pays\n;SOCIÉTÉ € œ;Française\n'), expected: { nom: 'SOCIÉTÉ € œ', pays: 'Française' } },
     { name: 'utf-8 with BOM', bytes: Buffer.from('\uFEFFref;nom;pays\n;SOCIÉTÉ € œ;Française\n'), expected: { nom: 'SOCIÉTÉ € œ', pays: 'Française' } },
     { name: 'utf-16 BOM bytes are not UTF-8', bytes: Buffer.from([0xff, 0xfe, 0x6e, 0x00]), result: 'CSV vide.' },
+    // "Unicode text" of a spreadsheet: UTF-16 after its byte-order mark, little- or big-endian.
+    { name: 'utf-16le with BOM', bytes: Buffer.from('\uFEFFref\tnom\tpays\r\n\tSOCIÉTÉ € œ\tFrançaise\r\n', 'utf16le'), expected: { nom: 'SOCIÉTÉ € œ', pays: 'Française' } },
+    { name: 'utf-16be with BOM', bytes: Buffer.from('\uFEFFref;nom;pays\n;SOCIÉTÉ € œ;Française\n', 'utf16le').swap16(), expected: { nom: 'SOCIÉTÉ € œ', pays: 'Française' } },
   ];
   for (const c of cases) {
     const page = await open(makeDb(), { cnt: { s: 4, c: 1, l: 1, k: 1 } });
@@ -185,9 +188,15 @@ test("import refusals: empty, one line, unknown columns (the export's own labels
   const exported = (await downloadFrom(page, 'btn-export-ctr-csv')).bytes.toString('utf8');
   const before = await readStorage(page);
   const UNKNOWN = 'Structure non reconnue. Colonnes attendues : obj/adv, titre/type, ou nom/forme.';
+  const OPEN_QUOTE = (line) => `Erreur : guillemet non fermé à la ligne ${line} ; rien n'a été importé.`;
   const cases = [
     ['', 'CSV vide.'], ['ref;obj;adv', 'CSV vide.'], ['\n  \nref;obj\n \n', 'CSV vide.'],
     [exported, UNKNOWN], ['Obj;Adv\na;b', UNKNOWN], ['TITRE;NOM\na;b', UNKNOWN], ['ref;type\na;b', UNKNOWN],
+    // A quoted cell left open would take in every line after it: refused with the line where it opened.
+    ['titre;notes\nA;"ouverte\nB;x\nC;y\nD;z', OPEN_QUOTE(2)],
+    ['\r\n\r\ntitre;notes\r\nA;"une\r\ndeux"\r\n\r\nB;"x""\r\nC;y', OPEN_QUOTE(7)],
+    ['"titre;notes\nA;x', OPEN_QUOTE(1)],
+    ['nom\nSAS A\n"', OPEN_QUOTE(3)],
   ];
   for (const [text, message] of cases) {
     await page.evaluate(() => { document.getElementById('csv-result').textContent = ''; });
@@ -197,6 +206,7 @@ test("import refusals: empty, one line, unknown columns (the export's own labels
       { t: message, c: 'imp-res err' }, JSON.stringify(text.slice(0, 40)));
   }
   assert.deepEqual(await readStorage(page), before);
+  assert.deepEqual((await memory(page)).db, makeDb({ ctr: CONTRACTS }));
 });
 
 test('a drop imports the first file whatever its name; a refused save shows the error and keeps nothing', async () => {

@@ -140,8 +140,34 @@ test('backup counters: positive whole numbers are kept, any other value takes it
   }
 });
 
+test('counters and reference numbers beyond exact whole numbers (2^53 - 1) are not kept', async () => {
+  const db = makeDb({ soc: [{ ref: 'SOC-7' }], ctr: [{ ref: 'CTR-0003' }, { ref: 'CTR-99999999999999999999' }], lit: [{ ref: 'LIT-0012' }] });
+  const cases = [
+    {
+      name: 'a backup',
+      file: { db, cnt: { s: 1e21, c: 2 ** 53, l: Number.MAX_SAFE_INTEGER, k: 1e300 } },
+      cnt: { s: 8, c: 4, l: Number.MAX_SAFE_INTEGER, k: 1 },
+    },
+    {
+      name: 'a flat file',
+      file: { soc: [{ ref: 'SOC-99999999999999999999' }, { ref: 'SOC-004' }], lit: [{ ref: 'LIT-2024-000000000000123', obj: 'a' }] },
+      cnt: { s: 5, c: 1, l: 1, k: 1 },
+    },
+  ];
+  for (const c of cases) {
+    const page = await open(DB, { cnt: CNT });
+    await pickFile(page, 'input-import-json', 'b.json', JSON.stringify(c.file));
+    await page.waitForFunction(() => !document.getElementById('import-json-confirm').hidden);
+    await click(page, 'btn-import-json-ok');
+    await page.waitForFunction(() => window.__toasts.some((t) => t.text.startsWith('✓ Import réussi')));
+    assert.deepEqual((await stored(page)).cnt, c.cnt, c.name);
+    await page.context().close();
+  }
+});
+
 test('a bad file is refused with its reason, nothing pending and the stored data byte-identical', async () => {
   const record = { ref: 'LIT-0001' };
+  const backupOf = (lists) => JSON.stringify({ db: { lit: [record, { ref: 'LIT-0003', obj: 'x', ...lists }] } });
   const cases = [
     ['{"db": ', /^JSON invalide : .+/],
     ['null', /^JSON invalide : Clé "db" manquante$/],
@@ -164,6 +190,17 @@ test('a bad file is refused with its reason, nothing pending and the stored data
     ['[]', /^JSON invalide : tableau vide/],
     ['[{"ref":"X-1"}]', /^JSON invalide : tableau non reconnu/],
     ['[1, 2]', /^JSON invalide : tableau non reconnu/],
+    // Inside a dispute: a list of its records, or of an event's, holding something that is not an object.
+    [backupOf({ events: [{ date: '2025-01-02' }, null] }), /^JSON invalide : le litige LIT-0003, "events" : l'élément n° 2 n'est pas un objet$/],
+    [backupOf({ hist: [3] }), /^JSON invalide : le litige LIT-0003, "hist" : l'élément n° 1 n'est pas un objet$/],
+    [backupOf({ checklist: [{ task: 'a' }, 'x'] }), /^JSON invalide : le litige LIT-0003, "checklist" : l'élément n° 2 n'est pas un objet$/],
+    [backupOf({ checks: [null] }), /^JSON invalide : le litige LIT-0003, "checks" : l'élément n° 1 n'est pas un objet$/],
+    [backupOf({ attachments: [[]] }), /^JSON invalide : le litige LIT-0003, "attachments" : l'élément n° 1 n'est pas un objet$/],
+    [backupOf({ events: [{}, { docs: [{ nom: 'a' }, null] }] }), /^JSON invalide : le litige LIT-0003, "docs" de l'événement n° 2 : l'élément n° 2 n'est pas un objet$/],
+    [backupOf({ events: [{ attachments: [false] }] }), /^JSON invalide : le litige LIT-0003, "attachments" de l'événement n° 1 : l'élément n° 1 n'est pas un objet$/],
+    [JSON.stringify({ db: { lit: [record, { hist: [null] }] } }), /^JSON invalide : le litige n° 2, "hist" : l'élément n° 1 n'est pas un objet$/],
+    [JSON.stringify({ lit: [{ ref: 'LTG-001', obj: 'a', events: [null] }] }), /^JSON invalide : le litige LTG-001, "events" : l'élément n° 1 n'est pas un objet$/],
+    [JSON.stringify([{ ref: 'LTG-002', obj: 'a', checklist: [1] }]), /^JSON invalide : le litige LTG-002, "checklist" : l'élément n° 1 n'est pas un objet$/],
   ];
   const page = await open(DB, { cnt: CNT });
   const before = await readStorage(page);

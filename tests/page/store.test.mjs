@@ -98,17 +98,19 @@ test('a profile\'s stored counters are taken as they are and loading writes noth
   await page.context().close();
 });
 
-test('counters that are not positive whole numbers are worked out from the references (at least 1)', async () => {
+test('counters that are not positive whole numbers, or lie beyond exact ones, are worked out from the references (at least 1)', async () => {
   const db = {
     soc: [{ ref: 'SOC-12' }, { ref: 'SOC-3' }],
     ctr: [{ ref: 'CTR-0009' }, { ref: 'CTR-0010-bis' }, { ref: 'X-99' }],
-    lit: [{ ref: 'LTG-001' }, {}],
+    // A number beyond exact whole numbers (2^53 - 1) cannot be continued: the reference is left out.
+    lit: [{ ref: 'LTG-001' }, {}, { ref: 'LIT-99999999999999999999' }],
     cons: [{ ref: 'CONS-0002' }],
   };
   const cases = [
     [{ s: 0, c: '12', l: 2.5, k: null }, { s: 13, c: 11, l: 1, k: 3 }],
     [{ l: 5 }, { s: 13, c: 11, l: 5, k: 3 }],
     [{ s: -4, c: 3, l: 'abc', k: 7 }, { s: 13, c: 3, l: 1, k: 7 }],
+    [{ s: 1e21, c: 2 ** 53, l: Number.MAX_SAFE_INTEGER, k: 1e300 }, { s: 13, c: 11, l: Number.MAX_SAFE_INTEGER, k: 3 }],
   ];
   for (const [stored, expected] of cases) {
     const seed = {

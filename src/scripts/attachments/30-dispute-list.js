@@ -47,11 +47,10 @@ function deleteLitAttachment(litIdx, id) {
 function pjEntries(l) {
   const entries = [];
   const add = (list, ev, evIdx) => {
-    if (!Array.isArray(list)) return;
-    for (const a of list) if (a && typeof a === 'object') entries.push({ a, ev, evIdx });
+    for (const { record: a } of storedRecords(list)) entries.push({ a, ev, evIdx });
   };
   add(l.attachments, null, -1);
-  (Array.isArray(l.events) ? l.events : []).forEach((ev, evIdx) => add(ev && ev.attachments, ev, evIdx));
+  for (const { record: ev, pos: evIdx } of storedRecords(l.events)) add(ev.attachments, ev, evIdx);
   return entries;
 }
 

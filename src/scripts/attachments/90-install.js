@@ -47,7 +47,7 @@ function onFormZoneFiles(files) {
 
 /** The node's badge gets a line with the number of its own event's files. */
 function addAttachmentCount(node, ev) {
-  const count = ev && Array.isArray(ev.attachments) ? ev.attachments.length : 0;
+  const count = ev ? storedRecords(ev.attachments).length : 0;
   const badge = count ? node.querySelector('.tl-h-badge') : null;
   if (badge) badge.insertAdjacentHTML('beforeend', `<div class="tl-h-badge-attach">${pjIcon('clip')} ${count} PJ</div>`);
 }

@@ -37,7 +37,7 @@ function addHist(txt, type) {
 function renderHist() {
   const list = document.getElementById('tl-hist-list');
   const l = currentLit();
-  const hist = l && Array.isArray(l.hist) ? l.hist : [];
+  const hist = storedRecords(l && l.hist).map(({ record }) => record);
   if (!hist.length) {
     list.innerHTML = '<div class="hist-empty">Aucune modification enregistree.</div>';
     return;

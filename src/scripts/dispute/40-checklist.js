@@ -42,13 +42,13 @@ function getChecklist() {
 }
 
 /** Phases in the order each is first met; each holds its tasks with their positions in the checklist. */
-function groupByPhase(tasks) {
+function groupByPhase(rows) {
   const phases = new Map();
-  tasks.forEach((t, pos) => {
-    const name = t.phase || CHK_DEFAULT_PHASE;
+  for (const row of rows) {
+    const name = row.task.phase || CHK_DEFAULT_PHASE;
     if (!phases.has(name)) phases.set(name, []);
-    phases.get(name).push({ task: t, pos });
-  });
+    phases.get(name).push(row);
+  }
   return phases;
 }
 
@@ -79,10 +79,10 @@ function checkRow({ task, pos }) {
 }
 
 function renderChecklist() {
-  const tasks = getChecklist() || [];
-  const phases = groupByPhase(tasks);
-  const total = tasks.length;
-  const done = tasks.filter((t) => t.done === true).length;
+  const rows = storedRecords(getChecklist()).map(({ record, pos }) => ({ task: record, pos }));
+  const phases = groupByPhase(rows);
+  const total = rows.length;
+  const done = rows.filter((r) => r.task.done === true).length;
   const pct = total ? Math.round((done / total) * 100) : 0;
   document.getElementById('chk-bar').style.width = pct + '%';
   document.getElementById('chk-pct').textContent = pct + '%';

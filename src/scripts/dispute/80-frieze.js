@@ -77,7 +77,7 @@ function tlPassesFilter(ev) {
 
 /** Dated events by date, then the undated ones; ties keep their order in `events`. */
 function tlOrderedEvents(events) {
-  const items = events.map((ev, pos) => ({ ev, pos, t: tlTime(ev.date) }));
+  const items = storedRecords(events).map(({ record: ev, pos }) => ({ ev, pos, t: tlTime(ev.date) }));
   const dated = items.filter((it) => it.t !== null).sort((a, b) => a.t - b.t);
   return dated.concat(items.filter((it) => it.t === null));
 }
@@ -210,8 +210,7 @@ function tlControlsMarkup(count) {
 function renderTL() {
   const l = currentLit();
   if (!l) return;
-  const events = Array.isArray(l.events) ? l.events : [];
-  const items = tlOrderedEvents(events).filter((it) => tlPassesFilter(it.ev));
+  const items = tlOrderedEvents(l.events).filter((it) => tlPassesFilter(it.ev));
   const oldTip = document.getElementById('tl-h-tooltip');
   if (oldTip) oldTip.remove();
   const wrap = document.getElementById('tl-wrap');

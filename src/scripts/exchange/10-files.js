@@ -21,12 +21,23 @@ function readFileUtf8(file) {
   return file.arrayBuffer().then((bytes) => new TextDecoder('utf-8').decode(bytes));
 }
 
+/** The UTF-16 encoding that a text's byte-order mark names (FF FE little-endian, FE FF big-endian), or null. */
+function utf16Encoding(bytes) {
+  const head = new Uint8Array(bytes, 0, Math.min(2, bytes.byteLength));
+  if (head[0] === 0xff && head[1] === 0xfe) return 'utf-16le';
+  if (head[0] === 0xfe && head[1] === 0xff) return 'utf-16be';
+  return null;
+}
+
 /**
- * Reads a file as text: UTF-8 when its bytes are valid UTF-8 (a byte-order mark is dropped), else Windows-1252,
- * the encoding French spreadsheets write when they do not write UTF-8.
+ * Reads a file that a spreadsheet wrote as text: UTF-16 when it begins with a UTF-16 byte-order mark ("Unicode
+ * text"), UTF-8 when its bytes are valid UTF-8, else Windows-1252, the encoding French spreadsheets write when
+ * they write neither. A byte-order mark is dropped.
  */
-function readFileUtf8OrWindows1252(file) {
+function readSpreadsheetText(file) {
   return file.arrayBuffer().then((bytes) => {
+    const utf16 = utf16Encoding(bytes);
+    if (utf16) return new TextDecoder(utf16).decode(bytes);
     try {
       return new TextDecoder('utf-8', { fatal: true }).decode(bytes);
     } catch (err) {

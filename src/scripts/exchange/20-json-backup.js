@@ -13,6 +13,9 @@ let _pendingImport = null;
 const BACKUP_REGISTERS = ['soc', 'ctr', 'lit', 'cons'];
 /** Members of a database that, when present, must be lists of records (the registers, the journal, the notes). */
 const BACKUP_RECORD_LISTS = ['soc', 'ctr', 'lit', 'cons', '_journal', '_notes'];
+/** Lists of a dispute, and of each of its events, whose elements must be objects (the page draws them). */
+const DISPUTE_RECORD_LISTS = ['events', 'hist', 'checklist', 'checks', 'attachments'];
+const EVENT_RECORD_LISTS = ['docs', 'attachments'];
 const FLAT_MEMBERS = ['soc', 'ctr', 'lit'];
 const IMPORT_TOAST_DELAY_MS = 250;
 const MISSING_DB_MESSAGE = 'Clé "db" manquante';
@@ -34,10 +37,14 @@ function importCheckError(message) {
   return new Error(message);
 }
 
-/** The whole number formed by all the digits of a record's reference, 0 when it has none. */
+/**
+ * The whole number formed by all the digits of a record's reference; 0 when it has none, or when the number
+ * after it would not be a usable counter (too many digits).
+ */
 function referenceNumber(record) {
   const digits = record && typeof record.ref === 'string' ? record.ref.replace(/\D/g, '') : '';
-  return digits ? parseInt(digits, 10) : 0;
+  const number = digits ? parseInt(digits, 10) : 0;
+  return isUsableCounter(number + 1) ? number : 0;
 }
 
 /** 1 + the largest reference number of the records, or `empty` when there are none. */
@@ -103,9 +110,34 @@ function checkRecordLists(db) {
     const list = db[name];
     if (list === undefined) continue;
     if (!Array.isArray(list)) throw importCheckError('"' + name + '" doit être un tableau d\'enregistrements');
-    const bad = list.findIndex((record) => !isPlainObject(record));
+    const bad = firstNonRecord(list);
     if (bad >= 0) throw importCheckError('"' + name + '" : l\'élément n° ' + (bad + 1) + ' n\'est pas un objet');
   }
+  if (Array.isArray(db.lit)) db.lit.forEach(checkDisputeLists);
+}
+
+/** The position of the first element of a list that is not an object; -1 when none is, or for a non-list. */
+function firstNonRecord(list) {
+  return Array.isArray(list) ? list.findIndex((element) => !isPlainObject(element)) : -1;
+}
+
+/** Refuses a dispute whose events, history, checklists or files, or an event's documents or files, hold a non-object. */
+function checkDisputeLists(dispute, at) {
+  const named = typeof dispute.ref === 'string' && dispute.ref.trim() ? dispute.ref : 'n° ' + (at + 1);
+  const refuse = (where, bad) => {
+    throw importCheckError('le litige ' + named + ', ' + where + ' : l\'élément n° ' + (bad + 1) + ' n\'est pas un objet');
+  };
+  for (const name of DISPUTE_RECORD_LISTS) {
+    const bad = firstNonRecord(dispute[name]);
+    if (bad >= 0) refuse('"' + name + '"', bad);
+  }
+  if (!Array.isArray(dispute.events)) return;
+  dispute.events.forEach((event, evAt) => {
+    for (const name of EVENT_RECORD_LISTS) {
+      const bad = firstNonRecord(event[name]);
+      if (bad >= 0) refuse('"' + name + '" de l\'événement n° ' + (evAt + 1), bad);
+    }
+  });
 }
 
 /** Turns a parsed file into the database and counters it would give, or throws the reason it is refused. */

@@ -1,8 +1,9 @@
 /*
  * Data exchange: CSV files of the data page — the contract and dispute lists exported for a spreadsheet (French
  * column labels, every cell quoted), and the import of companies, contracts or disputes from a file whose first
- * line names the record fields. Quoted cells are read as RFC 4180 reads them; a file that is not UTF-8 is read
- * as Windows-1252.
+ * line names the record fields. Quoted cells are read as RFC 4180 reads them, and a quote left open refuses the
+ * file; a file is read as UTF-16 when it begins with a UTF-16 byte-order mark, else as UTF-8, else as
+ * Windows-1252.
  * Shared state: DB and CNT (records appended, counters raised by the import).
  * Wrapped names: none.
  */
@@ -62,7 +63,8 @@ function csvSeparator(headerLine) {
  * to the closing quote, keeps separators and line breaks, and reads "" as one quote; any text between the
  * closing quote and the next separator is kept after it. Other fields run to the next separator or line feed
  * and are trimmed of surrounding blanks. A carriage return before a line feed is dropped. Lines that are empty
- * or hold only blanks are skipped.
+ * or hold only blanks are skipped. A quoted field still open at the end of the text would have taken in every
+ * line after its start: the text is refused, with the number of the line where that field began.
  */
 function csvLines(text, separator) {
   const lines = [];
@@ -71,6 +73,8 @@ function csvLines(text, separator) {
   let quoted = false; // the current field began with a quote
   let inQuotes = false;
   let blankLine = true; // nothing but blanks read on this line so far
+  let lineNumber = 1; // of the file, blank lines and lines inside quoted fields counted
+  let quoteLine = 0; // where the open quoted field began
   const endField = () => {
     fields.push(quoted ? field : field.trim());
     field = '';
@@ -84,6 +88,7 @@ function csvLines(text, separator) {
   };
   for (let i = 0; i < text.length; i++) {
     const ch = text[i];
+    if (ch === '\n') lineNumber += 1;
     if (inQuotes) {
       if (ch !== '"') field += ch;
       else if (text[i + 1] === '"') { field += '"'; i++; }
@@ -94,6 +99,7 @@ function csvLines(text, separator) {
       field = '';
       quoted = true;
       inQuotes = true;
+      quoteLine = lineNumber;
       blankLine = false;
     } else if (ch === separator) {
       endField();
@@ -111,6 +117,7 @@ function csvLines(text, separator) {
       if (!/\s/.test(ch)) blankLine = false;
     }
   }
+  if (inQuotes) throw new Error(csvOpenQuoteText(quoteLine));
   endLine();
   return lines;
 }
@@ -180,6 +187,11 @@ const CSV_DONE_TEXT = { lit: ' litiges importés', ctr: ' contrats importés', s
 const CSV_UNKNOWN_TEXT = 'Structure non reconnue. Colonnes attendues : obj/adv, titre/type, ou nom/forme.';
 const CSV_REFUSED_SAVE_TEXT = "l'enregistrement a été refusé par le stockage ; rien n'a été importé.";
 
+/** The refusal of a text whose quoted field, opened on that line, is never closed. */
+function csvOpenQuoteText(line) {
+  return 'guillemet non fermé à la ligne ' + line + " ; rien n'a été importé.";
+}
+
 /** Shows a result under the CSV zone, as text, replacing the previous one. */
 function csvResult(ok, text) {
   const box = document.getElementById('csv-result');
@@ -209,7 +221,7 @@ function importCsvText(text) {
 }
 
 function handleCSV(file) {
-  return readFileUtf8OrWindows1252(file)
+  return readSpreadsheetText(file)
     .then((text) => importCsvText(text))
     .catch((err) => ({ ok: false, text: 'Erreur : ' + (err && err.message ? err.message : String(err)) }))
     .then((result) => csvResult(result.ok, result.text));

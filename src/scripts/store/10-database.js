@@ -1,7 +1,8 @@
 /*
  * Record store: the in-memory database DB, the reference counters CNT, the values a profile starts from, the
- * storage keys of each profile, and the reading of a stored set (database, counters, activity log) that both the
- * provisional load at script run and the load at profile activation use.
+ * storage keys of each profile, the reading of a stored set (database, counters, activity log) that both the
+ * provisional load at script run and the load at profile activation use, and storedRecords, through which
+ * the dispute page draws a record's lists.
  * Shared state: DB, CNT (read and changed in place by every subsystem), _pfActive (the active profile's id,
  * set by the profile start), _actLog (the activity log, kept by the activity-log layer).
  * Wrapped names: none. pfLoadData is called by pfActivate.
@@ -57,6 +58,17 @@ function isPlainObject(value) {
   return value !== null && typeof value === 'object' && !Array.isArray(value);
 }
 
+/**
+ * The elements of a record's list (events, history, checklist, files) that are objects, each with its position
+ * in the list; nothing when the value is not a list. Data saved by older builds can hold null or a bare value
+ * among them: drawing skips those and leaves the stored list as it is.
+ */
+function storedRecords(list) {
+  const records = [];
+  if (Array.isArray(list)) list.forEach((record, pos) => { if (isPlainObject(record)) records.push({ record, pos }); });
+  return records;
+}
+
 function deepCopy(value) {
   return JSON.parse(JSON.stringify(value));
 }
@@ -72,26 +84,37 @@ function completeDatabase(db) {
   return db;
 }
 
-/** The next number of a counter, worked out from the highest number among its kind's references (at least 1). */
+/**
+ * True for a value that can number references: a whole number from 1 that JavaScript holds exactly. Beyond
+ * 2^53 - 1 a number is written in exponent form ("1e+21") and raising it by one may leave it unchanged.
+ */
+function isUsableCounter(value) {
+  return Number.isSafeInteger(value) && value >= 1;
+}
+
+/**
+ * The next number of a counter, worked out from the highest number among its kind's references (at least 1);
+ * a reference whose next number would not be a usable counter is left out.
+ */
 function counterFromReferences(db, counter) {
   const [member, prefix] = CNT_REFS[counter];
   let highest = 0;
   for (const record of db[member] || []) {
     const ref = record && typeof record.ref === 'string' ? record.ref : '';
     const match = ref.startsWith(prefix) ? /^\d+/.exec(ref.slice(prefix.length)) : null;
-    if (match) highest = Math.max(highest, Number(match[0]));
+    const number = match ? Number(match[0]) : 0;
+    if (isUsableCounter(number + 1)) highest = Math.max(highest, number);
   }
   return highest + 1;
 }
 
 /**
- * Replaces every counter that is not a positive whole number by the value the references give, or by its value
- * in `defaults` when that is higher.
+ * Replaces every counter that is not a usable counter by the value the references give, or by its value in
+ * `defaults` when that is higher.
  */
 function repairCounters(cnt, db, defaults = {}) {
   for (const counter of Object.keys(CNT_REFS)) {
-    const value = cnt[counter];
-    if (!(Number.isInteger(value) && value >= 1)) {
+    if (!isUsableCounter(cnt[counter])) {
       cnt[counter] = Math.max(defaults[counter] || 1, counterFromReferences(db, counter));
     }
   }
