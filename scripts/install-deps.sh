@@ -7,6 +7,9 @@ cd "$(dirname "$0")/.."
 purpose=${1:-run}
 packages=(g++ cmake make pkg-config libwebkit2gtk-4.1-dev nlohmann-json3-dev libbrotli-dev libsodium-dev
           libsecret-1-dev libgl1-mesa-dri fonts-dejavu-core xdg-utils)
+# Fonts for every character the page shows: its monospace family, the emoji of buttons and headings, and
+# the full-width signs of the frieze's zoom buttons (a fallback font that covers the full-width forms).
+packages+=(fonts-jetbrains-mono fonts-noto-color-emoji fonts-droid-fallback)
 if [ "$purpose" = test ]; then
   packages+=(libgtest-dev chromium xvfb xauth xdotool x11-utils imagemagick openbox wmctrl procps poppler-utils)
   # A Secret Service of the tests' own, on a private session bus (host/tests/keys/with-secret-service.sh).

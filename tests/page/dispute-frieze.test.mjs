@@ -123,6 +123,35 @@ test('twenty events within a month: 3400 px, nodes in date order at their dates,
   await page.context().close();
 });
 
+test('year labels never overlap: a year that begins just after the start leaves room for the one before', async () => {
+  // The widened start of each case lies in late December, a few days before the next 1 January.
+  const cases = [
+    { dates: ['2026-01-05', '2026-04-01'], years: ['2025', '2026'] },
+    { dates: ['2025-12-30', '2026-01-03'], years: ['2025', '2026'] },
+    { dates: ['2025-12-28', '2027-03-01'], years: ['2025', '2026', '2027'] },
+  ];
+  for (const { dates, years } of cases) {
+    const page = await openWith(browser, [dispute(1, { events: dates.map((d) => ev(d, 'Audience')) })]);
+    await openDispute(page, 0);
+    for (const zoom of ['1', '0.4']) {
+      if (zoom === '0.4') for (let i = 0; i < 2; i++) await page.click('#tl-zoom-out');
+      const what = `${dates.join(' to ')} at zoom ${zoom}`;
+      const labels = await page.$$eval('#tl-wrap .tl-h-year-lbl', (els) => els.map((el) => {
+        const r = el.getBoundingClientRect();
+        return { text: el.textContent, left: r.left, right: r.right, x: parseFloat(el.style.left) };
+      }));
+      const ticks = await page.$$eval('#tl-wrap .tl-h-year-tick', (els) => els.map((el) => parseFloat(el.style.left)));
+      assert.deepEqual(labels.map((l) => l.text), years, what);
+      for (let i = 1; i < labels.length; i++) {
+        assert.ok(labels[i - 1].right + 4 <= labels[i].left, `${what}: ${labels[i - 1].text} runs into ${labels[i].text}`);
+        close(labels[i].x, ticks[i], `${what}: ${labels[i].text} on its mark`);
+      }
+      assert.ok(labels[0].left >= await page.$eval('#tl-horiz-outer', (el) => el.getBoundingClientRect().left), `${what}: first label inside`);
+    }
+    await page.context().close();
+  }
+});
+
 test('undated events follow the dated ones by place; ties keep the stored order; the legend lists each type once', async () => {
   const events = [
     ev('', 'Ordonnance', 'Sans date 1'), ev('2025-03-01', 'Audience', 'Tard'), ev('2024-03-01', 'Audience', 'Tot'),

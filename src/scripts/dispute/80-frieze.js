@@ -39,6 +39,8 @@ const TL_ZOOM_MAX = 4;
 const DAY_MS = 86400000;
 const TL_BADGE_DESC_MAX = 40;
 const TL_TIP_DESC_MAX = 250;
+// Least distance between the centres of two year labels: a four-digit label at .82rem bold and a clear gap.
+const TL_YEAR_LABEL_SPACING = 52;
 
 let tlFilter = { q: '', type: '' };
 window._tlZoom = 0;
@@ -109,16 +111,30 @@ function tlNodeX(item, place, geo, width, zoom) {
   return PAD_X + place * MIN_SPACING * zoom;
 }
 
+/**
+ * Centres of the year labels for marks at these x, left to right: each on its mark, unless it would come
+ * closer than TL_YEAR_LABEL_SPACING to the next label, in which case it moves left of it. Only the first year
+ * can be that close: its 1 January lies before the span and its mark is held at the left margin, while the
+ * next year may begin a few days later.
+ */
+function tlYearLabelCentres(markXs) {
+  const centres = markXs.slice();
+  for (let i = centres.length - 2; i >= 0; i--) {
+    centres[i] = Math.min(centres[i], centres[i + 1] - TL_YEAR_LABEL_SPACING);
+  }
+  return centres;
+}
+
 function tlYearMarks(geo, width) {
   if (!geo.proportional) return '';
   const first = new Date(geo.minDate).getFullYear();
   const last = new Date(geo.maxDate).getFullYear();
-  let marks = '';
-  for (let year = first; year <= last; year++) {
-    const x = tlTimeX(new Date(year, 0, 1).getTime(), geo, width);
-    marks += `<div class="tl-h-year-tick" style="left:${x}px"></div><div class="tl-h-year-lbl" style="left:${x}px">${year}</div>`;
-  }
-  return marks;
+  const years = [];
+  for (let year = first; year <= last; year++) years.push(year);
+  const markXs = years.map((year) => tlTimeX(new Date(year, 0, 1).getTime(), geo, width));
+  const labelXs = tlYearLabelCentres(markXs);
+  return years.map((year, i) => `<div class="tl-h-year-tick" style="left:${markXs[i]}px"></div>`
+    + `<div class="tl-h-year-lbl" style="left:${labelXs[i]}px">${year}</div>`).join('');
 }
 
 function tlBadge(ev, c) {
