@@ -4,9 +4,11 @@
 
 #include <cstdlib>    // EXIT_SUCCESS, std::_Exit
 #include <exception>  // std::exception
+#include <filesystem> // std::filesystem::path
 #include <iostream>   // std::cerr
 #include <optional>   // std::optional
 #include <string>     // std::string
+#include <variant>    // std::get_if
 
 #include "app/app_context.h"
 #include "app/embedded_assets.h"
@@ -17,6 +19,7 @@
 #include "commands/dispatch.h"
 #include "keys/seal_key_source.h"
 #include "platform/secret_service.h"
+#include "platform/single_instance.h"
 #include "platform/web_view_app.h"
 
 namespace {
@@ -41,10 +44,26 @@ tarnivo::commands::Result<tarnivo::keys::SealKey> user_seal_key() {
   std::_Exit(kFailureStatus);
 }
 
+// Not a failure: the user asked for Tarnivo's window, and it is there.
+std::string already_running_message(const std::filesystem::path& data_folder, tarnivo::platform::RunningElsewhere running) {
+  return "Tarnivo is already running with the data folder " + data_folder.string() +
+         (running.brought_forward ? "; its window was brought to the front." : "; its window did not answer.");
+}
+
 }  // namespace
 
 int main() {  // command-line arguments are accepted and ignored
   using namespace tarnivo;
+
+  // One copy per data folder: a second one would save its records over the first one's.
+  auto data_folder = commands::app_data_path(commands::AppHandle{std::string(commands::kAppIdentifier)});
+  if (!data_folder.ok()) return fail(data_folder.error());
+  auto instance = platform::claim_data_folder(data_folder.value());
+  if (!instance.ok()) return fail("cannot claim the data folder: " + instance.error());
+  if (const auto* running = std::get_if<platform::RunningElsewhere>(&instance.value())) {
+    std::cerr << already_running_message(data_folder.value(), *running) << '\n';
+    return EXIT_SUCCESS;
+  }
 
   platform::AppBuilder builder;
   for (auto facility : {app::file_dialog_facility(), app::file_access_facility(),
