@@ -1,6 +1,7 @@
 // The real window speaks French whatever the process locale (the tests run under LANG=C.UTF-8): the web
 // view's language and its date fields, and the page's confirm and alert shown as the application's own
-// dialogs, modal to the window, answered with the keyboard, in the page's dark and light themes.
+// dialogs (prompt too, which the page does not use), modal to the window, answered with the keyboard, in
+// the page's dark and light themes.
 // Scripts run in the page through WebKitGTK's own remote inspector (see webkit-remote-console.mjs).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -75,6 +76,10 @@ const CASES = [
   { what: 'an alert closed with Enter', call: "alert('Le nom de la société est obligatoire.')",
     key: 'Return', answer: 'undefined', theme: 'dark', shot: 'alert-dialog' },
   { what: 'an alert closed with Escape', call: "alert('Fichier invalide')", key: 'Escape', answer: 'undefined', theme: 'light' },
+  { what: 'a prompt accepted with Enter gives its text', call: "prompt('Nom du dossier ?', 'Litige Lorvic')",
+    key: 'Return', answer: 'Litige Lorvic', theme: 'dark', shot: 'prompt-dialog' },
+  { what: 'a prompt cancelled with Escape gives null', call: "prompt('Nom du dossier ?', 'Litige Lorvic')",
+    key: 'Escape', answer: null, theme: 'dark' },
 ];
 
 for (const c of CASES) {
