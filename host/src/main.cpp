@@ -4,7 +4,6 @@
 
 #include <cstdlib>    // EXIT_SUCCESS, std::_Exit
 #include <exception>  // std::exception
-#include <filesystem> // std::filesystem::path
 #include <iostream>   // std::cerr
 #include <optional>   // std::optional
 #include <string>     // std::string
@@ -44,9 +43,16 @@ tarnivo::commands::Result<tarnivo::keys::SealKey> user_seal_key() {
   std::_Exit(kFailureStatus);
 }
 
-// Not a failure: the user asked for Tarnivo's window, and it is there.
-std::string already_running_message(const std::filesystem::path& data_folder, tarnivo::platform::RunningElsewhere running) {
-  return "Tarnivo is already running with the data folder " + data_folder.string() +
+// This process's claim on the data folder: the one copy that uses it, or a later start.
+tarnivo::commands::Result<tarnivo::platform::InstanceClaim> claim_data_folder() {
+  using namespace tarnivo;
+  auto data_dir = commands::app_data_path(commands::AppHandle{std::string(commands::kAppIdentifier)});
+  if (!data_dir.ok()) return data_dir.failure();
+  return platform::claim_data_folder(data_dir.value());
+}
+
+std::string already_running_message(const tarnivo::platform::RunningElsewhere& running) {
+  return "Tarnivo is already running with the data folder " + running.data_folder.string() +
          (running.brought_forward ? "; its window was brought to the front." : "; its window did not answer.");
 }
 
@@ -55,13 +61,14 @@ std::string already_running_message(const std::filesystem::path& data_folder, ta
 int main() {  // command-line arguments are accepted and ignored
   using namespace tarnivo;
 
-  // One copy per data folder: a second one would save its records over the first one's.
-  auto data_folder = commands::app_data_path(commands::AppHandle{std::string(commands::kAppIdentifier)});
-  if (!data_folder.ok()) return fail(data_folder.error());
-  auto instance = platform::claim_data_folder(data_folder.value());
-  if (!instance.ok()) return fail("cannot claim the data folder: " + instance.error());
-  if (const auto* running = std::get_if<platform::RunningElsewhere>(&instance.value())) {
-    std::cerr << already_running_message(data_folder.value(), *running) << '\n';
+  // One copy per data folder: a second one would save its records over the first one's. A later start is
+  // not a failure: the user asked for Tarnivo's window, and has it. Where no lock can be taken, the window
+  // still opens, as it would without the guard.
+  const auto instance = claim_data_folder();
+  if (!instance.ok()) {
+    std::cerr << "Tarnivo cannot keep a second copy off its data folder: " << instance.error() << '\n';
+  } else if (const auto* running = std::get_if<platform::RunningElsewhere>(&instance.value())) {
+    std::cerr << already_running_message(*running) << '\n';
     return EXIT_SUCCESS;
   }
 

@@ -1,10 +1,11 @@
 // A second start with the same home while Tarnivo runs: it brings the running window to the front and ends
 // with 0, so that two copies never save over each other's records; nothing written in the running window
-// is lost. A copy that was killed leaves nothing that stops the next start.
+// is lost. A copy that was killed leaves nothing that stops the next start, and a data folder that cannot be
+// locked does not stop the window either.
 // Scripts run in the page through WebKitGTK's own remote inspector (see webkit-remote-console.mjs).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFile } from 'node:fs/promises';
+import { readFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import {
   startDisplay, makeHome, launch, exitWithin, visibleWindows, findWindow, frameGeometry, screenshot,
@@ -106,5 +107,20 @@ test('after a copy is killed, the next start opens its window and still answers 
     assert.deepEqual(await exitWithin(next, 10000), { code: 0, signal: null }, next.output.stderr);
   } finally {
     await next.stop();
+  }
+});
+
+test('where the data folder cannot be locked, the window still opens and standard error says why', async () => {
+  const blocked = await makeHome();
+  await writeFile(path.join(blocked.dir, '.local/share/com.tarnivo.app'), 'not a folder');
+  const app = launch({ display, home: blocked });
+  try {
+    await findWindow(display);
+    assert.match(app.output.stderr, /^Tarnivo cannot keep a second copy off its data folder: cannot create \S+com\.tarnivo\.app: /m);
+    await closeByWindowManager(display);
+    assert.deepEqual(await exitWithin(app, 10000), { code: 0, signal: null }, app.output.stderr);
+  } finally {
+    await app.stop();
+    await blocked.remove();
   }
 });

@@ -132,16 +132,18 @@ GObjectPtr<GSocketConnection> connect_to_running_copy(const fs::path& socket_pat
   return nullptr;
 }
 
-RunningElsewhere ask_to_come_forward(const fs::path& socket_path) {
-  auto connection = connect_to_running_copy(socket_path);
-  if (!connection) return {};
+RunningElsewhere ask_to_come_forward(const fs::path& data_folder) {
+  RunningElsewhere running{.data_folder = data_folder};
+  auto connection = connect_to_running_copy(data_folder / kSocketName);
+  if (!connection) return running;
   const std::string request = activation_token() + "\n";
   GOutputStream* out = g_io_stream_get_output_stream(G_IO_STREAM(connection.get()));
-  if (!g_output_stream_write_all(out, request.data(), request.size(), nullptr, nullptr, nullptr)) return {};
+  if (!g_output_stream_write_all(out, request.data(), request.size(), nullptr, nullptr, nullptr)) return running;
   GObjectPtr<GDataInputStream> answers(g_data_input_stream_new(g_io_stream_get_input_stream(G_IO_STREAM(connection.get()))));
   std::unique_ptr<char, decltype(&g_free)> answer(
       g_data_input_stream_read_line(answers.get(), nullptr, nullptr, nullptr), g_free);
-  return {.brought_forward = answer && std::string(answer.get()) == kShown};
+  running.brought_forward = answer && std::string(answer.get()) == kShown;
+  return running;
 }
 
 }  // namespace
@@ -156,7 +158,7 @@ commands::Result<InstanceClaim> claim_data_folder(const fs::path& data_folder) {
   auto lock = app::take_instance_lock(data_folder / kLockName);
   if (!lock.ok()) return lock.failure();
   if (std::holds_alternative<app::HeldElsewhere>(lock.value())) {
-    return InstanceClaim(ask_to_come_forward(data_folder / kSocketName));
+    return InstanceClaim(ask_to_come_forward(data_folder));
   }
   auto listener = listen_for_later_starts(data_folder / kSocketName);
   return InstanceClaim(InstanceGuard(std::get<app::InstanceLock>(std::move(lock.value())), std::move(listener)));

@@ -32,6 +32,7 @@ class InstanceGuard {
 /// Another copy runs on the data folder. `brought_forward` tells whether it answered the request to show
 /// its window.
 struct RunningElsewhere {
+  std::filesystem::path data_folder;
   bool brought_forward = false;
 };
 
