@@ -14,6 +14,8 @@ if [ "$purpose" = test ]; then
   packages+=(libgtest-dev chromium xvfb xauth xdotool x11-utils imagemagick openbox wmctrl procps poppler-utils)
   # A Secret Service of the tests' own, on a private session bus (host/tests/keys/with-secret-service.sh).
   packages+=(dbus-daemon gnome-keyring)
+  # The sources of a French locale, built into a test's throwaway home (tests/e2e/desktop-language.test.mjs).
+  packages+=(locales)
   command -v node >/dev/null && command -v npm >/dev/null || packages+=(nodejs npm)
 fi
 

@@ -8,6 +8,7 @@
 #include <iostream>   // std::cerr
 #include <optional>   // std::optional
 #include <string>     // std::string
+#include <variant>    // std::get_if
 
 #include "app/app_context.h"
 #include "app/embedded_assets.h"
@@ -19,6 +20,7 @@
 #include "commands/temporary_files.h"
 #include "keys/seal_key_source.h"
 #include "platform/secret_service.h"
+#include "platform/single_instance.h"
 #include "platform/web_view_app.h"
 
 namespace {
@@ -43,12 +45,36 @@ tarnivo::commands::Result<tarnivo::keys::SealKey> user_seal_key() {
   std::_Exit(kFailureStatus);
 }
 
+// This process's claim on the data folder: the one copy that uses it, or a later start.
+tarnivo::commands::Result<tarnivo::platform::InstanceClaim> claim_data_folder() {
+  using namespace tarnivo;
+  auto data_dir = commands::app_data_path(commands::AppHandle{std::string(commands::kAppIdentifier)});
+  if (!data_dir.ok()) return data_dir.failure();
+  return platform::claim_data_folder(data_dir.value());
+}
+
+std::string already_running_message(const tarnivo::platform::RunningElsewhere& running) {
+  return "Tarnivo is already running with the data folder " + running.data_folder.string() +
+         (running.brought_forward ? "; its window was brought to the front." : "; its window did not answer.");
+}
+
 }  // namespace
 
 int main() {  // command-line arguments are accepted and ignored
   using namespace tarnivo;
   std::signal(SIGXFSZ, SIG_IGN);  // a write past the file-size limit fails as an error, not a crash
   commands::remove_stale_temporary_files(commands::AppHandle{std::string(commands::kAppIdentifier)});
+
+  // One copy per data folder: a second one would save its records over the first one's. A later start is
+  // not a failure: the user asked for Tarnivo's window, and has it. Where no lock can be taken, the window
+  // still opens, as it would without the guard.
+  const auto instance = claim_data_folder();
+  if (!instance.ok()) {
+    std::cerr << "Tarnivo cannot keep a second copy off its data folder: " << instance.error() << '\n';
+  } else if (const auto* running = std::get_if<platform::RunningElsewhere>(&instance.value())) {
+    std::cerr << already_running_message(*running) << '\n';
+    return EXIT_SUCCESS;
+  }
 
   platform::AppBuilder builder;
   for (auto facility : {app::file_dialog_facility(), app::file_access_facility(),

@@ -79,7 +79,10 @@ test('web and mail links and window.open go to the default handler, never to a s
   await waitFor('three addresses at the default handler', async () => (await openedAddresses()).length >= 3);
   await sleep(1000);  // the file and ftp links, and the blob window, must not follow late
   assert.deepEqual(await openedAddresses(), expected);
-  assert.equal((await visibleWindows(display)).length, 1, 'still one window');
+  // The probe's confirm, asked next, may already show: a dialog of this window, not a second window.
+  const windows = await visibleWindows(display);
+  const types = await Promise.all(windows.map((id) => x(display, 'xprop', ['-id', id, '_NET_WM_WINDOW_TYPE'])));
+  assert.equal(types.filter((type) => !type.includes('_NET_WM_WINDOW_TYPE_DIALOG')).length, 1, 'still one window');
 });
 
 test("the web view's confirm blocks the script until it is answered", async () => {

@@ -61,17 +61,7 @@ test('shows one centred 1400 x 900 window with the page, at least 900 x 600, and
   }
 });
 
-test('a second start opens a second, independent window', async () => {
-  const first = launch({ display, home });
-  const second = launch({ display, home });
-  try {
-    const windows = await waitFor('two windows', async () => ((await visibleWindows(display)).length === 2 ? true : null));
-    assert.ok(windows);
-  } finally {
-    await first.stop();
-    await second.stop();
-  }
-});
+// A second start with the same home: tests/e2e/second-start.test.mjs.
 
 test('without a display it ends with 101 and says why on standard error', async () => {
   const app = launch({ display: null, home });

@@ -16,6 +16,8 @@
 #include "app/uri_parts.h"
 #include "downloads.h"
 #include "host_internals_script.h"
+#include "script_dialogs.h"
+#include "web_view_languages.h"
 
 namespace tarnivo::platform {
 namespace {
@@ -216,6 +218,7 @@ void web_process_ended(WebKitWebView*, WebKitWebProcessTerminationReason reason,
 WebKitWebView* make_web_view(RunState& state) {
   WebKitWebContext* web_context = webkit_web_context_get_default();
   register_app_scheme(web_context, state);
+  use_page_languages(web_context);
   save_downloads_in_download_folder(web_context, state.downloads);
   auto content = page_contract(state);
   auto* view = WEBKIT_WEB_VIEW(
@@ -227,6 +230,7 @@ WebKitWebView* make_web_view(RunState& state) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), nullptr);
   g_signal_connect(view, "create", G_CALLBACK(create_window), nullptr);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(web_process_ended), &state);
+  show_script_dialogs_as_app_dialogs(view);
   return view;
 }
 

@@ -1,0 +1,39 @@
+#pragma once
+// The lock that lets one copy of the program at a time use a data folder: two copies on the same local
+// storage would each save their own records over the other's. The kernel drops the lock when the process
+// ends, however it ends, so a crash never leaves the folder locked.
+
+#include <filesystem>  // std::filesystem::path
+#include <variant>     // std::variant
+
+#include "commands/result.h"
+
+namespace tarnivo::app {
+
+/// The lock, held while the value lives. Move-only.
+class InstanceLock {
+ public:
+  InstanceLock(InstanceLock&& other) noexcept;
+  InstanceLock& operator=(InstanceLock&& other) noexcept;
+  InstanceLock(const InstanceLock&) = delete;
+  InstanceLock& operator=(const InstanceLock&) = delete;
+  ~InstanceLock();
+
+ private:
+  friend struct LockTaking;
+  explicit InstanceLock(int descriptor) : descriptor_(descriptor) {}
+  int descriptor_;
+};
+
+/// Another process holds the lock.
+struct HeldElsewhere {};
+
+/// What taking the lock finds.
+using InstanceLockClaim = std::variant<InstanceLock, HeldElsewhere>;
+
+/// Takes the lock of `file` (created when missing, its folder too) without waiting: the lock, or
+/// HeldElsewhere while another process holds it. Failure: the file cannot be created or locked, with the
+/// system's reason. The lock is not handed to programs that this process starts.
+commands::Result<InstanceLockClaim> take_instance_lock(const std::filesystem::path& file);
+
+}  // namespace tarnivo::app
