@@ -16,6 +16,7 @@
 #include "app/uri_parts.h"
 #include "downloads.h"
 #include "host_internals_script.h"
+#include "navigation_guard.h"
 
 namespace tarnivo::platform {
 namespace {
@@ -182,21 +183,12 @@ void open_outside(WebKitNavigationAction* action) {
 }
 
 gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
-  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
-  auto* action =
-      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-    open_outside(action);
+    open_outside(webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
-  // A file dropped outside the page's drop zones would otherwise replace the page with the file.
-  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (uri && app::origin_of(uri).starts_with("file:")) {
-    webkit_policy_decision_ignore(decision);
-    return TRUE;
-  }
-  return FALSE;
+  return keep_main_frame_on_app_page(decision, type);
 }
 
 GtkWidget* create_window(WebKitWebView*, WebKitNavigationAction* action, gpointer) {
