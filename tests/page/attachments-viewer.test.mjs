@@ -172,12 +172,18 @@ test('outside the host, "DL" and the viewer\'s "Télécharger" save the bytes un
   await unnamed.context().close();
 });
 
-test('a name holding line breaks or tabs is saved under the name with spaces in their place', async () => {
-  const page = await openFileList({ lit: withFile(attachment('pj-1-aaaaaa', 'Jugement\r\nTC\tParis.pdf', FILE)) });
-  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#pj-list .att-dl')]);
-  assert.equal(download.suggestedFilename(), 'Jugement TC Paris.pdf');
-  assert.deepEqual(await readFile(await download.path()), FILE);
-  await page.context().close();
+test('a name holding line breaks, tabs or slashes is saved as one plain name', async () => {
+  const cases = [
+    ['Jugement\r\nTC\tParis.pdf', 'Jugement TC Paris.pdf'],
+    ['Contrat 2024/03.pdf', 'Contrat 2024_03.pdf'],
+  ];
+  for (const [name, saved] of cases) {
+    const page = await openFileList({ lit: withFile(attachment('pj-1-aaaaaa', name, FILE)) });
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#pj-list .att-dl')]);
+    assert.equal(download.suggestedFilename(), saved);
+    assert.deepEqual(await readFile(await download.path()), FILE);
+    await page.context().close();
+  }
 });
 
 test('stored data that is not a PDF runs nothing: it is shown and saved as PDF bytes, never as an address', async () => {

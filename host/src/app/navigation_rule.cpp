@@ -28,9 +28,9 @@ NavigationVerdict navigation_verdict(std::string_view uri, NavigationCause cause
   return NavigationVerdict::kRefuse;
 }
 
-NavigationVerdict main_frame_response_verdict(std::string_view uri) {
+NavigationVerdict main_frame_response_verdict(std::string_view uri, bool viewable) {
   if (is_own_page(uri)) return NavigationVerdict::kLoad;
-  if (is_page_data(uri)) return NavigationVerdict::kDownload;
+  if (is_page_data(uri) && !viewable) return NavigationVerdict::kDownload;
   return NavigationVerdict::kRefuse;
 }
 

@@ -29,8 +29,9 @@ enum class NavigationVerdict {
 NavigationVerdict navigation_verdict(std::string_view uri, NavigationCause cause);
 
 /// The verdict on what the main frame is about to show, once its address answers: the application's own
-/// origin is shown, an object address of that origin or a data address is saved as a download, anything else
+/// origin is shown; an object address of that origin or a data address is saved as a download when the web
+/// view cannot show its content (`viewable` false), as a browser would, and refused otherwise; anything else
 /// is refused.
-NavigationVerdict main_frame_response_verdict(std::string_view uri);
+NavigationVerdict main_frame_response_verdict(std::string_view uri, bool viewable);
 
 }  // namespace tarnivo::app

@@ -42,7 +42,8 @@ gboolean decide_navigation(WebKitNavigationPolicyDecision* decision) {
 gboolean decide_response(WebKitResponsePolicyDecision* decision) {
   if (!webkit_response_policy_decision_is_main_frame_main_resource(decision)) return FALSE;
   const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(decision));
-  return apply(WEBKIT_POLICY_DECISION(decision), app::main_frame_response_verdict(uri ? uri : ""));
+  const bool viewable = webkit_response_policy_decision_is_mime_type_supported(decision);
+  return apply(WEBKIT_POLICY_DECISION(decision), app::main_frame_response_verdict(uri ? uri : "", viewable));
 }
 
 }  // namespace

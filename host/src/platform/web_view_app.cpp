@@ -14,6 +14,7 @@
 #include "app/facilities.h"
 #include "app/graphics_device.h"
 #include "app/uri_parts.h"
+#include "download_notices.h"
 #include "downloads.h"
 #include "host_internals_script.h"
 #include "navigation_guard.h"
@@ -41,6 +42,7 @@ struct RunState {
   app::CallRouter router;  // answers from `context`, declared before it
   WebKitWebView* view = nullptr;
   DownloadsInProgress downloads;
+  DownloadNotices download_notices;
   std::optional<std::string> failure;
 };
 
@@ -209,6 +211,9 @@ WebKitWebView* make_web_view(RunState& state) {
   WebKitWebContext* web_context = webkit_web_context_get_default();
   register_app_scheme(web_context, state);
   save_downloads_in_download_folder(web_context, state.downloads);
+  state.downloads.on_end = [&state](const app::DownloadEnd& end, const std::filesystem::path& folder) {
+    state.download_notices.show(end, folder);
+  };
   auto content = page_contract(state);
   auto* view = WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager", content.get(), nullptr));
@@ -313,7 +318,7 @@ std::optional<std::string> AppBuilder::run(app::AppContext context, FatalError o
   // The router and the callbacks keep pointers into the state, so it stays at one place until the end.
   auto state = std::make_unique<RunState>(std::move(context), std::move(facilities_), std::move(command_handler_));
   state->view = make_web_view(*state);
-  GtkWindow* window = make_window(state->context, GTK_WIDGET(state->view));
+  GtkWindow* window = make_window(state->context, state->download_notices.wrap(GTK_WIDGET(state->view)));
   webkit_web_view_load_uri(state->view, app_address(state->context).c_str());
   if (state->context.window.visible) gtk_widget_show_all(GTK_WIDGET(window));
   gtk_main();

@@ -50,23 +50,25 @@ TEST(navigation_rule, frames_load_the_own_page_and_the_page_data_only) {
   }
 }
 
-TEST(navigation_rule, the_main_frame_shows_the_own_page_and_saves_the_page_data) {
+TEST(navigation_rule, the_main_frame_shows_the_own_page_and_saves_page_data_it_cannot_show) {
   const struct {
     const char* uri;
-    Verdict verdict;
+    Verdict viewable;  // content the web view can show
+    Verdict other;     // content it cannot show
   } cases[] = {
-      {"tarnivo://localhost/index.html", Verdict::kLoad},
-      {"blob:tarnivo://localhost/5ce72d87-7fcc-41cd-a1a7-ee9dfd486b5d", Verdict::kDownload},
-      {"data:application/pdf;base64,JVBERi0=", Verdict::kDownload},
-      {"about:blank", Verdict::kRefuse},
-      {"blob:https://example.org/5ce72d87", Verdict::kRefuse},
-      {"tarnivo://other/x", Verdict::kRefuse},
-      {"https://example.org/", Verdict::kRefuse},
-      {"file:///etc/hostname", Verdict::kRefuse},
+      {"tarnivo://localhost/index.html", Verdict::kLoad, Verdict::kLoad},
+      {"blob:tarnivo://localhost/5ce72d87-7fcc-41cd-a1a7-ee9dfd486b5d", Verdict::kRefuse, Verdict::kDownload},
+      {"data:application/octet-stream;base64,JVBERi0=", Verdict::kRefuse, Verdict::kDownload},
+      {"about:blank", Verdict::kRefuse, Verdict::kRefuse},
+      {"blob:https://example.org/5ce72d87", Verdict::kRefuse, Verdict::kRefuse},
+      {"tarnivo://other/x", Verdict::kRefuse, Verdict::kRefuse},
+      {"https://example.org/", Verdict::kRefuse, Verdict::kRefuse},
+      {"file:///etc/hostname", Verdict::kRefuse, Verdict::kRefuse},
   };
-  for (const auto& [uri, verdict] : cases) {
+  for (const auto& [uri, viewable, other] : cases) {
     SCOPED_TRACE(uri);
-    EXPECT_EQ(main_frame_response_verdict(uri), verdict);
+    EXPECT_EQ(main_frame_response_verdict(uri, true), viewable);
+    EXPECT_EQ(main_frame_response_verdict(uri, false), other);
   }
 }
 

@@ -8,11 +8,12 @@
 const DOWNLOAD_LINK_LIFE_MS = 3000;
 
 /**
- * The file name with its control characters (line breaks, tabs…) made into spaces: the web view does not take
- * a download name holding a line break, and would show the data in place of the page instead.
+ * The file name as one plain name: control characters (line breaks, tabs…) become spaces, since the web view
+ * does not take a download name holding a line break and would show the data in place of the page instead;
+ * path separators become "_", since the web view would keep only the part after the last one.
  */
 function plainDownloadName(fileName) {
-  return String(fileName).replace(/[\u0000-\u001f\u007f]+/g, ' ').trim();
+  return String(fileName).replace(/[\u0000-\u001f\u007f]+/g, ' ').replace(/[\/\\]/g, '_').trim();
 }
 
 /**
