@@ -83,8 +83,9 @@ export async function startDisplay({ width = 1920, height = 1080, windowManager 
 }
 
 /**
- * A throwaway home folder. Its desktop settings send web, mail and telephone addresses to a recorder
- * instead of a real program: every address handed to the default handler is appended to `openedFile`.
+ * A throwaway home folder. Its desktop settings send web, mail and telephone addresses, and folders, to a
+ * recorder instead of a real program: every address handed to the default handler is appended to `openedFile`
+ * (a folder as its path).
  * Returns {dir, openedFile, env(display), remove()}.
  */
 export async function makeHome() {
@@ -96,11 +97,11 @@ export async function makeHome() {
   const recorder = path.join(dir, 'record-address.sh');
   await writeFile(recorder, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${openedFile}'\n`);
   await chmod(recorder, 0o755);
-  const schemes = ['http', 'https', 'mailto', 'tel'].map((s) => `x-scheme-handler/${s}`);
+  const types = [...['http', 'https', 'mailto', 'tel'].map((s) => `x-scheme-handler/${s}`), 'inode/directory'];
   await writeFile(path.join(applications, 'record-address.desktop'),
-    `[Desktop Entry]\nType=Application\nName=Record address\nExec=${recorder} %u\nMimeType=${schemes.join(';')};\n`);
+    `[Desktop Entry]\nType=Application\nName=Record address\nExec=${recorder} %u\nMimeType=${types.join(';')};\n`);
   await writeFile(path.join(dir, '.config/mimeapps.list'),
-    `[Default Applications]\n${schemes.map((s) => `${s}=record-address.desktop`).join('\n')}\n`);
+    `[Default Applications]\n${types.map((s) => `${s}=record-address.desktop`).join('\n')}\n`);
   return {
     dir,
     openedFile,

@@ -160,7 +160,9 @@ test('outside the host, "DL" and the viewer\'s "Télécharger" save the bytes un
   await page.click('#pj-list .att-open');
   const [again] = await Promise.all([page.waitForEvent('download'), page.click('.pj-viewer-dl')]);
   assert.deepEqual(await readFile(await again.path()), FILE);
-  const linkAfter = await page.evaluate(() => document.querySelectorAll('a[download]').length);
+  // Each link is clicked in a hidden frame of its own.
+  const linkAfter = await page.evaluate(() => [...document.querySelectorAll('iframe[hidden]')]
+    .filter((f) => f.contentDocument?.querySelector('a[download]')).length);
   assert.equal(linkAfter, 2, 'the links stay for 3 s');
   await page.context().close();
 
@@ -168,6 +170,20 @@ test('outside the host, "DL" and the viewer\'s "Télécharger" save the bytes un
   const [d] = await Promise.all([unnamed.waitForEvent('download'), unnamed.click('#pj-list .att-dl')]);
   assert.equal(d.suggestedFilename(), 'document.pdf');
   await unnamed.context().close();
+});
+
+test('a name holding line breaks, tabs or slashes is saved as one plain name', async () => {
+  const cases = [
+    ['Jugement\r\nTC\tParis.pdf', 'Jugement TC Paris.pdf'],
+    ['Contrat 2024/03.pdf', 'Contrat 2024_03.pdf'],
+  ];
+  for (const [name, saved] of cases) {
+    const page = await openFileList({ lit: withFile(attachment('pj-1-aaaaaa', name, FILE)) });
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#pj-list .att-dl')]);
+    assert.equal(download.suggestedFilename(), saved);
+    assert.deepEqual(await readFile(await download.path()), FILE);
+    await page.context().close();
+  }
 });
 
 test('stored data that is not a PDF runs nothing: it is shown and saved as PDF bytes, never as an address', async () => {

@@ -14,8 +14,10 @@
 #include "app/facilities.h"
 #include "app/graphics_device.h"
 #include "app/uri_parts.h"
+#include "download_notices.h"
 #include "downloads.h"
 #include "host_internals_script.h"
+#include "navigation_guard.h"
 #include "script_dialogs.h"
 #include "web_view_languages.h"
 
@@ -42,6 +44,7 @@ struct RunState {
   app::CallRouter router;  // answers from `context`, declared before it
   WebKitWebView* view = nullptr;
   DownloadsInProgress downloads;
+  DownloadNotices download_notices;
   std::optional<std::string> failure;
 };
 
@@ -184,21 +187,12 @@ void open_outside(WebKitNavigationAction* action) {
 }
 
 gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
-  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
-  auto* action =
-      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-    open_outside(action);
+    open_outside(webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
-  // A file dropped outside the page's drop zones would otherwise replace the page with the file.
-  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (uri && app::origin_of(uri).starts_with("file:")) {
-    webkit_policy_decision_ignore(decision);
-    return TRUE;
-  }
-  return FALSE;
+  return keep_main_frame_on_app_page(decision, type);
 }
 
 GtkWidget* create_window(WebKitWebView*, WebKitNavigationAction* action, gpointer) {
@@ -220,6 +214,9 @@ WebKitWebView* make_web_view(RunState& state) {
   register_app_scheme(web_context, state);
   use_page_languages(web_context);
   save_downloads_in_download_folder(web_context, state.downloads);
+  state.downloads.on_end = [&state](const app::DownloadEnd& end, const std::filesystem::path& folder) {
+    state.download_notices.show(end, folder);
+  };
   auto content = page_contract(state);
   auto* view = WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager", content.get(), nullptr));
@@ -325,7 +322,7 @@ std::optional<std::string> AppBuilder::run(app::AppContext context, FatalError o
   // The router and the callbacks keep pointers into the state, so it stays at one place until the end.
   auto state = std::make_unique<RunState>(std::move(context), std::move(facilities_), std::move(command_handler_));
   state->view = make_web_view(*state);
-  GtkWindow* window = make_window(state->context, GTK_WIDGET(state->view));
+  GtkWindow* window = make_window(state->context, state->download_notices.wrap(GTK_WIDGET(state->view)));
   webkit_web_view_load_uri(state->view, app_address(state->context).c_str());
   if (state->context.window.visible) gtk_widget_show_all(GTK_WIDGET(window));
   gtk_main();
