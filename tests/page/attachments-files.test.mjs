@@ -184,7 +184,7 @@ test('a save that local storage refuses keeps no half of the attachment', async 
       await page.waitForFunction(() => document.querySelectorAll('#evm-pj-list .evm-attach-item').length === 1);
       await clickById(page, 'evm-save');
     }
-    await waitForToast(page, "Espace de stockage plein : le dernier changement n'a pas été enregistré.");
+    await waitForToast(page, "Espace de stockage plein : le dernier changement n'a pas été enregistré. Les 5 Mo du stockage local sont pris par les données du profil : exportez la sauvegarde JSON (Données & Export) pour l'archiver avant d'alléger le profil.");
     assert.deepEqual(await readStorage(page), before, zone);
     assert.equal(await page.textContent('#pj-list'), 'Aucune pièce jointe');
     assert.deepEqual(await page.evaluate(() => [window.__pj.litAttachments(0), window.__pj.eventAttachments(0, 0)]), [[], []]);

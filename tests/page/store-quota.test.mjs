@@ -18,7 +18,7 @@ function refuseWrites() {
   };
 }
 
-const FULL = "Espace de stockage plein : le dernier changement n'a pas été enregistré.";
+const FULL = "Espace de stockage plein : le dernier changement n'a pas été enregistré. Les 5 Mo du stockage local sont pris par les données du profil : exportez la sauvegarde JSON (Données & Export) pour l'archiver avant d'alléger le profil.";
 const dispute = { ref: 'LIT-0001', obj: 'Bail', stat: 'Actif', events: [], hist: [], notes: 'avant' };
 
 function seed() {
