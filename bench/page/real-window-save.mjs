@@ -7,9 +7,11 @@
 // carry megabytes) and stored under the profile's key, and the page is reloaded on it. Timed in the page:
 //   save   window._qvLog(): one journal entry appended, then persist() with every layer (the stored text with
 //          its escapes, the counters, the host mirror posted, the activity log);
-//   bare   JSON.stringify of the same database with its characters beyond Latin-1 replaced by "-" (so that the
-//          text fits: WebKit would count the unescaped text two bytes a character) and one setItem of it under
-//          a key that is not mirrored: the least a save of that size can cost.
+//   bare   JSON.stringify of the same database, and one setItem under the profile's key (so with the host
+//          mirror, which costs the same in both) of a one-byte text of the same length (the database's JSON with
+//          "-" for each character beyond Latin-1: WebKit counts the unescaped text two bytes a character, and it
+//          would not fit): the least a save of that database can cost.
+// The machine's load moves single figures a lot: the fastest of each is printed beside the medians.
 // Target: save ≤ 1.2 × bare (exit status 1 when missed). Also reported: the stored text's length, whether it
 // holds a character beyond Latin-1, and whether twice its length would pass the quota (then only a one-byte
 // string could have been stored).
@@ -41,7 +43,9 @@ async function main() {
       ${generator}
       const { db } = generateDatabase(${SEED}, ${JSON.stringify(volume)});
       db.lit[0].notes = 'L’audience est fixée ; provision de 1 200 €';
-      localStorage.setItem('qvp-${profile}-data', JSON.stringify(db).replace(/[^\\u0000-\\u00ff]/g, (c) => '\\\\u' + (c.charCodeAt(0) + 0x10000).toString(16).slice(1)));
+      // Escaped, and made a one-byte string by a round trip through UTF-8 bytes, as the page stores it.
+      const escaped = JSON.stringify(db).replace(/[^\\u0000-\\u00ff]/g, (c) => '\\\\u' + (c.charCodeAt(0) + 0x10000).toString(16).slice(1));
+      localStorage.setItem('qvp-${profile}-data', new TextDecoder().decode(new TextEncoder().encode(escaped)));
       window.__beforeReload = true;
       setTimeout(() => location.reload(), 300);
       return true;
@@ -51,14 +55,16 @@ async function main() {
     const result = await page.evaluate(`(() => {
       const key = 'qvp-${profile}-data';
       const clock = (act) => { const t0 = performance.now(); act(); return performance.now() - t0; };
-      const plain = JSON.parse(JSON.stringify(JSON.parse(localStorage.getItem(key))).replace(/[^\\u0000-\\u00ff]/g, '-'));
+      // The database as the page holds it (parsed from the stored text, as the profile's load parses it), and
+      // a one-byte text of the same length for the bare write: the unescaped text would not fit in WebKit.
+      const same = JSON.parse(localStorage.getItem(key));
+      const filler = new TextDecoder().decode(new TextEncoder().encode(JSON.stringify(same).replace(/[^\\u0000-\\u00ff]/g, '-')));
       const save = [];
       const bare = [];
       // Warm-up, and journal entries with their icons in the database from here on.
       for (let i = 0; i < 3; i++) window._qvLog('edit', 'Modification', 'Statut mis a jour : Clôturé – gagné ' + i);
       for (let i = 0; i < ${REPS}; i++) {
-        bare.push(clock(() => localStorage.setItem('bench-bare', JSON.stringify(plain) + i)));
-        localStorage.removeItem('bench-bare');
+        bare.push(clock(() => { JSON.stringify(same); localStorage.setItem(key, filler + i); }));
         save.push(clock(() => window._qvLog('edit', 'Modification', 'Statut mis a jour : Clôturé – gagné ’ € ' + i)));
       }
       const text = localStorage.getItem(key);
@@ -77,7 +83,8 @@ function report(r) {
   const ratio = save / bare;
   const lines = [
     { what: 'save: persist() with escapes, mirror and log', ms: save.toFixed(1) },
-    { what: 'bare: stringify + one setItem (dashes for the wide characters)', ms: bare.toFixed(1) },
+    { what: 'bare: stringify + one setItem (mirrored)', ms: bare.toFixed(1) },
+    { what: 'fastest save / fastest bare', ms: (Math.min(...r.save) / Math.min(...r.bare)).toFixed(2) },
     { what: 'save / bare', ms: ratio.toFixed(2) },
   ];
   const missed = ratio > TARGET_RATIO || r.refused;
