@@ -70,14 +70,23 @@ function storedPieces(value, json, depth, pieces) {
   else storedMemberPieces(value, depth - 1, pieces);
 }
 
-/** Appends the stored form of an array or an object, each element or member measured on its own. */
-function storedMemberPieces(value, depth, pieces) {
+/**
+ * Appends the stored form of an array or an object, each element or member measured on its own. With `eager`,
+ * a member that is an array is written element by element at once (the database's record arrays): measuring
+ * it whole first would write it twice whenever one of its records holds a wide character.
+ */
+function storedMemberPieces(value, depth, pieces, eager = false) {
+  const add = (item, json) => {
+    if (eager && Array.isArray(item)) storedMemberPieces(item, depth - 1, pieces);
+    else storedPieces(item, json, depth, pieces);
+  };
+  const jsonOf = (item) => (eager && Array.isArray(item) ? '' : JSON.stringify(item));
   if (Array.isArray(value)) {
     pieces.push('[');
     for (let i = 0; i < value.length; i++) {
       if (i) pieces.push(',');
-      const json = JSON.stringify(value[i]);
-      storedPieces(value[i], json === undefined ? 'null' : json, depth, pieces);
+      const json = jsonOf(value[i]);
+      add(value[i], json === undefined ? 'null' : json);
     }
     pieces.push(']');
     return;
@@ -85,12 +94,12 @@ function storedMemberPieces(value, depth, pieces) {
   pieces.push('{');
   let first = true;
   for (const key of Object.keys(value)) {
-    const json = JSON.stringify(value[key]);
+    const json = jsonOf(value[key]);
     if (json === undefined) continue;
     const name = JSON.stringify(key);
     pieces.push((first ? '' : ',') + (STORE_WIDE_CHAR.test(name) ? oneByteJson(name) : name) + ':');
     first = false;
-    storedPieces(value[key], json, depth, pieces);
+    add(value[key], json);
   }
   pieces.push('}');
 }
@@ -106,7 +115,7 @@ function storedJson(value) {
     return STORE_WIDE_CHAR.test(json) ? oneByteJson(json) : json;
   }
   const pieces = [];
-  storedMemberPieces(value, STORE_SPLIT_DEPTH, pieces);
+  storedMemberPieces(value, STORE_SPLIT_DEPTH, pieces, true);
   return pieces.join('');
 }
 
