@@ -9,6 +9,8 @@
 //             the start until the start-up timers have all run (2 s after the load event);
 //   save      persist() with every layer (the host mirror and the activity log included), against the bare
 //             cost of the same write: JSON.stringify(DB) and one localStorage.setItem that mirrors nothing.
+//             The data set holds characters beyond Latin-1 (its dashes, about 1,500), which persist stores as
+//             JSON escapes; "database text" is printed with how many of them it holds.
 // Each save figure is the median thread CPU time of its task over the repetitions. Targets: dashboard drawn
 // within 500 ms after the load event; save ≤ 1.2 × bare (exit status 1 when missed). --scale multiplies the
 // record counts (4 gives a data set that may not fit in local storage: the run says so).
@@ -104,6 +106,7 @@ async function main() {
     const initScript = `(${benchInit.toString()})();\n${await hostInternalsScript()}`;
     const page = await openPageWithData(browser, db, cnt, { pageDir, initScript });
     const chars = JSON.stringify(db).length;
+    const wideChars = (JSON.stringify(db).match(/[^\u0000-\u00ff]/g) || []).length;
     const starts = [];
     for (let i = 0; i < Math.max(3, Math.ceil(REPS / 3)); i++) starts.push(await measureStart(browser, page));
     await page.evaluate(installSaveOps);
@@ -116,6 +119,7 @@ async function main() {
     const pick = (kind) => Object.entries(times).filter(([label]) => label.startsWith(kind + ':')).map(([, t]) => t);
     report({
       chars,
+      wideChars,
       start: {
         toDash: median(starts.map((s) => s.toDash)),
         loadToDash: median(starts.map((s) => s.loadToDash)),
@@ -145,7 +149,7 @@ function report(r) {
   ];
   if (args.includes('--json')) console.log(JSON.stringify({ chars: r.chars, lines, missed }, null, 2));
   else {
-    console.log(`database text: ${r.chars} characters (scale ${SCALE})`);
+    console.log(`database text: ${r.chars} characters (scale ${SCALE}), ${r.wideChars} of them beyond Latin-1`);
     console.table(lines);
     console.log(missed.length ? `targets missed: ${missed.join(', ')}` : 'targets met');
   }

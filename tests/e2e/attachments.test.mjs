@@ -206,7 +206,7 @@ test('a PDF chosen in the file dialog is attached, shown by the in-page viewer a
   assert.deepEqual(saved, bytes);
 });
 
-test('the room left is counted as WebKit counts it: one "€" makes the whole database text count twice', async () => {
+test('the room left is what WebKit really accepts: with a "€" in the records the database still counts one byte a character', async () => {
   await seedOneDispute('Bail commercial – loyer de 1 200 €');
   // Fills local storage up to 40,000 units short of what the page keeps free (16 Ko under the 5 Mo quota),
   // counting every character of a text twice when one of them lies beyond Latin-1.
@@ -236,12 +236,12 @@ test('the room left is counted as WebKit counts it: one "€" makes the whole da
     return JSON.parse(localStorage.getItem(key)).lit[0].attachments.map((a) => a.name);
   })()`);
   try {
-    // 20,000 bytes are about 26,800 characters, 53,600 units: refused before anything is read or stored
-    // (counted a unit a character, they passed the check and ate into what the page keeps free).
-    await drop('gros.pdf', 20000);
-    assert.match(await toastText(), /^gros\.pdf \(19\.5 Ko\) ne tient pas dans l'espace de stockage restant \(/);
-    // 14,000 bytes, about 37,700 units, pass the check and are really stored.
-    await drop('juste.pdf', 14000);
+    // 32,000 bytes are about 42,700 characters: refused before anything is read or stored.
+    await drop('gros.pdf', 32000);
+    assert.match(await toastText(), /^gros\.pdf \(31\.3 Ko\) ne tient pas dans l'espace de stockage restant \(/);
+    // 20,000 bytes, about 26,800 characters, pass the check and are really stored: the database text, "€"
+    // included, is stored one byte a character (stored two bytes a character, it would take 53,600 units).
+    await drop('juste.pdf', 20000);
     assert.equal(await toastText(), '1 pièce(s) jointe(s) ajoutée(s)');
     assert.deepEqual(await storedNames(), ['juste.pdf']);
   } finally {

@@ -144,6 +144,8 @@ test('a file too large for the storage left is refused with its size and the roo
   const room = QUOTA - RESERVE - Object.entries(before).reduce((n, [k, v]) => n + units(k) + units(v), 0);
   const fitting = Math.floor((room - 160) / 4) * 3;
   assert.ok(fitting > 29000 && fitting < 30000, `${fitting} bytes fit`);
+  // The drop zone's tooltip shows that room before anything is tried.
+  assert.equal(await page.getAttribute('#pj-dropzone', 'title'), `Place restante pour les PDF : ${(fitting / 1024).toFixed(1)} Ko`);
   await dropFiles(page, '#pj-dropzone', [{ name: 'gros.pdf', type: 'application/pdf', size: 30000 }]);
   assert.deepEqual(await toastShown(page), {
     text: `gros.pdf (29.3 Ko) ne tient pas dans l'espace de stockage restant (${(fitting / 1024).toFixed(1)} Ko)`, err: true, shown: true,
@@ -184,7 +186,7 @@ test('a save that local storage refuses keeps no half of the attachment', async 
       await page.waitForFunction(() => document.querySelectorAll('#evm-pj-list .evm-attach-item').length === 1);
       await clickById(page, 'evm-save');
     }
-    await waitForToast(page, "Espace de stockage plein : le dernier changement n'a pas été enregistré.");
+    await waitForToast(page, "Espace de stockage plein : le dernier changement n'a pas été enregistré. Les 5 Mo du stockage local sont pris par les données du profil : exportez la sauvegarde JSON (Données & Export) pour l'archiver avant d'alléger le profil.");
     assert.deepEqual(await readStorage(page), before, zone);
     assert.equal(await page.textContent('#pj-list'), 'Aucune pièce jointe');
     assert.deepEqual(await page.evaluate(() => [window.__pj.litAttachments(0), window.__pj.eventAttachments(0, 0)]), [[], []]);

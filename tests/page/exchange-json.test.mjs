@@ -285,7 +285,7 @@ test('a save refused by a full store undoes the whole swap: memory and storage a
     await page.waitForFunction(() => !document.getElementById('import-json-confirm').hidden);
     await page.evaluate((r) => { window.__refuse = r; }, refused);
     await click(page, 'btn-import-json-ok');
-    await waitForToast(page, "Espace de stockage plein : le dernier changement n'a pas été enregistré.");
+    await waitForToast(page, "Espace de stockage plein : le dernier changement n'a pas été enregistré. Les 5 Mo du stockage local sont pris par les données du profil : exportez la sauvegarde JSON (Données & Export) pour l'archiver avant d'alléger le profil.");
     assert.deepEqual(await readStorage(page), before, refused);
     assert.deepEqual(await memory(page), { db: DB, cnt: CNT }, refused);
     await page.clock.runFor(300);

@@ -145,7 +145,7 @@ test('a reset whose save the store refuses changes nothing, in memory or in stor
     await page.evaluate((r) => { window.__refuse = r; }, refused);
     page.confirmAnswers.push(true, true);
     await click(page, 'btn-reset-all');
-    await waitForToast(page, "Espace de stockage plein : le dernier changement n'a pas été enregistré.");
+    await waitForToast(page, "Espace de stockage plein : le dernier changement n'a pas été enregistré. Les 5 Mo du stockage local sont pris par les données du profil : exportez la sauvegarde JSON (Données & Export) pour l'archiver avant d'alléger le profil.");
     assert.deepEqual(await readStorage(page), before, refused);
     assert.deepEqual(await memory(page), { db: TRICKY, cnt: CNT }, refused);
     assert.equal(await page.evaluate(() => window.__toasts.some((t) => t.text === 'Donnees reinitialisees')), false, refused);

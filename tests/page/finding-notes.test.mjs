@@ -116,7 +116,7 @@ test('a refused save keeps the note in the panel and stores nothing', async () =
   await saveNote(page, 'À garder', 'general');
   assert.deepEqual([await page.inputValue('#note-text'), await page.inputValue('#note-link')], ['À garder', 'general']);
   assert.equal((await storedDb(page))._notes, undefined);
-  assert.deepEqual((await toastsShown(page)).map((t) => t.text), ["Espace de stockage plein : le dernier changement n'a pas été enregistré."]);
+  assert.deepEqual((await toastsShown(page)).map((t) => t.text), ["Espace de stockage plein : le dernier changement n'a pas été enregistré. Les 5 Mo du stockage local sont pris par les données du profil : exportez la sauvegarde JSON (Données & Export) pour l'archiver avant d'alléger le profil."]);
   await page.evaluate(() => { window.__refuse = false; });
   await page.click('#note-save');
   assert.deepEqual((await storedDb(page))._notes.map((n) => n.text), ['À garder']);

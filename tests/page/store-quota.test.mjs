@@ -18,7 +18,7 @@ function refuseWrites() {
   };
 }
 
-const FULL = "Espace de stockage plein : le dernier changement n'a pas été enregistré.";
+const FULL = "Espace de stockage plein : le dernier changement n'a pas été enregistré. Les 5 Mo du stockage local sont pris par les données du profil : exportez la sauvegarde JSON (Données & Export) pour l'archiver avant d'alléger le profil.";
 const dispute = { ref: 'LIT-0001', obj: 'Bail', stat: 'Actif', events: [], hist: [], notes: 'avant' };
 
 function seed() {
@@ -75,6 +75,26 @@ test('a refused write reports false, puts DB and CNT back to what is stored, log
     assert.deepEqual(page.errors, [], refused);
     await page.context().close();
   }
+});
+
+test('the full-store message names the room the attached PDFs take and what the user can do', async () => {
+  const pdf = { id: 'pj-1', name: 'a.pdf', size: 2250, data: 'data:application/pdf;base64,' + 'A'.repeat(2972), date: '2026-01-05' };
+  const storage = seed();
+  storage['qvp-p1-data'] = JSON.stringify({ soc: [], ctr: [], cons: [],
+    lit: [{ ...dispute, attachments: [pdf], events: [{ date: '2026-01-05', type: 'Audience', attachments: [{ ...pdf, id: 'pj-2' }] }] }] });
+  const page = await openProbed({ storage, initScript: refuseWrites });
+  await page.waitForTimeout(100);
+  await page.evaluate(() => { window.__refuse = '-data'; });
+  assert.equal(await page.evaluate(() => window.__storeProbe.persist()), false);
+  assert.deepEqual(await toastShown(page), {
+    text: "Espace de stockage plein : le dernier changement n'a pas été enregistré. Les pièces jointes PDF, gardées dans la base,"
+      + ' en occupent 5.9 Ko sur les 5 Mo du stockage local : retirez-en une (corbeille de la liste « Pièces jointes » du litige),'
+      + " ou exportez la sauvegarde JSON (Données & Export) pour l'archiver avant d'alléger le profil.",
+    cls: 'show err',
+  });
+  // The message is shown only: the journal files none of its words, which would save again.
+  assert.equal((await memoryAndStore(page)).db._journal, undefined);
+  await page.context().close();
 });
 
 test('the counters are written before the database: a refused database write never leaves a stored record unnumbered', async () => {

@@ -10,7 +10,9 @@ const PJ_MAX_SIZE = 10 * 1024 * 1024;
 // What the web views give one origin's local storage, in units of key + value. Chromium counts a character as
 // one unit whatever it is; here one beyond Latin-1 is counted twice, which is the safe side. WebKit keeps a
 // text whose characters all lie in Latin-1 at one unit a character, and any other text at two units for every
-// one of its characters: a single "€" doubles the whole database text.
+// one of its characters. The store writes every value with its characters beyond Latin-1 escaped (see the
+// store's stored-text file), so its own values count one unit a character in both; a text stored otherwise
+// (an older version's, or another key's) is counted as the engine counts it.
 const PJ_STORE_QUOTA = 5 * 1024 * 1024;
 const PJ_STORE_WIDENS_WHOLE_TEXT = !/\bChrome\//.test(navigator.userAgent);
 const PJ_WIDE_CHAR = /[^\u0000-\u00ff]/;
@@ -18,6 +20,8 @@ const PJ_WIDE_CHAR = /[^\u0000-\u00ff]/;
 const PJ_STORE_RESERVE = 16 * 1024;
 // The members of an attachment record around its name and data, as JSON text, at most.
 const PJ_RECORD_OVERHEAD = 160;
+// A character beyond Latin-1 is stored as a six-character escape: five more than itself.
+const PJ_ESCAPE_EXTRA = 5;
 const PJ_ID_CHARS = '0123456789abcdefghijklmnopqrstuvwxyz';
 
 /** "1023 o", "1.5 Ko", "10.0 Mo". */
@@ -54,41 +58,30 @@ function wideCharCount(text) {
   return wide ? wide.length : 0;
 }
 
-/** Units of local storage that a text takes. */
+/** Units of local storage that a stored text takes. */
 function storageUnits(text) {
   if (PJ_STORE_WIDENS_WHOLE_TEXT) return PJ_WIDE_CHAR.test(text) ? 2 * text.length : text.length;
   return text.length + wideCharCount(text);
 }
 
-/** Units of local storage left for the records, after what is stored and the reserve. */
+/**
+ * Units of local storage left for the records, after what is stored and the reserve. The database text is
+ * counted as the next save stores it (escaped, one unit a character), since that save replaces it whole.
+ */
 function pjStorageRoom() {
+  const dataKey = pfDataKey('qv1');
   let used = 0;
   for (let i = 0; i < localStorage.length; i++) {
     const key = localStorage.key(i);
-    used += storageUnits(key) + storageUnits(localStorage.getItem(key) || '');
+    const value = localStorage.getItem(key) || '';
+    used += storageUnits(key) + (key === dataKey ? storedTextLength(value) : storageUnits(value));
   }
   return PJ_STORE_QUOTA - PJ_STORE_RESERVE - used;
 }
 
-/** The stored database text as the quota sees it, grown by each addition counted against it. */
-function pjDatabaseShape() {
-  const text = localStorage.getItem(pfDataKey('qv1')) || '';
-  return { length: text.length, wide: PJ_WIDE_CHAR.test(text) };
-}
-
-/**
- * Units that adding `chars` characters to the database text takes, `wideChars` of them beyond Latin-1; the
- * shape then counts them. In WebKit the first such character makes every character of the text count twice.
- */
-function pjAddUnits(shape, chars, wideChars) {
-  let units = chars + wideChars;
-  if (PJ_STORE_WIDENS_WHOLE_TEXT) {
-    if (shape.wide) units = 2 * chars;
-    else units = wideChars ? 2 * chars + shape.length : chars;
-  }
-  shape.length += chars;
-  shape.wide = shape.wide || wideChars > 0;
-  return units;
+/** Units that adding `chars` characters to the database text takes, `wideChars` of them beyond Latin-1. */
+function pjAddUnits(chars, wideChars) {
+  return chars + PJ_ESCAPE_EXTRA * wideChars;
 }
 
 /** What an attachment of that name and size adds to the stored database, at most: characters, and wide ones. */
@@ -98,16 +91,15 @@ function pjStoredChars(name, size) {
 }
 
 /** The file bytes that fit in that many units once stored: the room named in the refusal. */
-function pjBytesFitting(units, shape) {
-  const chars = PJ_STORE_WIDENS_WHOLE_TEXT && shape.wide ? Math.floor(units / 2) : units;
-  return Math.max(0, Math.floor((chars - PJ_RECORD_OVERHEAD) / 4) * 3);
+function pjBytesFitting(units) {
+  return Math.max(0, Math.floor((units - PJ_RECORD_OVERHEAD) / 4) * 3);
 }
 
 /** Units that records waiting in a pending list will add when their form is saved. */
-function pjPendingUnits(records, shape) {
+function pjPendingUnits(records) {
   return records.reduce((sum, a) => {
     const name = String(a.name);
-    return sum + pjAddUnits(shape, PJ_RECORD_OVERHEAD + name.length + String(a.data).length, wideCharCount(name));
+    return sum + pjAddUnits(PJ_RECORD_OVERHEAD + name.length + String(a.data).length, wideCharCount(name));
   }, 0);
 }
 
@@ -116,8 +108,7 @@ function pjPendingUnits(records, shape) {
  * accepted before them and the records `pending` that are not stored yet. Each refusal has its error toast.
  */
 function acceptablePdfFiles(files, pending) {
-  const shape = pjDatabaseShape();
-  let room = pjStorageRoom() - pjPendingUnits(pending || [], shape);
+  let room = pjStorageRoom() - pjPendingUnits(pending || []);
   const accepted = [];
   for (const file of files) {
     if (!isPdfFile(file)) {
@@ -129,14 +120,12 @@ function acceptablePdfFiles(files, pending) {
       continue;
     }
     const stored = pjStoredChars(String(file.name), file.size);
-    const tried = { ...shape };
-    const units = pjAddUnits(tried, stored.chars, stored.wideChars);
+    const units = pjAddUnits(stored.chars, stored.wideChars);
     if (units > room) {
       toast(file.name + ' (' + fmtFileSize(file.size) + ') ne tient pas dans l\'espace de stockage restant ('
-        + fmtFileSize(pjBytesFitting(room, shape)) + ')', 'err');
+        + fmtFileSize(pjBytesFitting(room)) + ')', 'err');
     } else {
       room -= units;
-      Object.assign(shape, tried);
       accepted.push(file);
     }
   }

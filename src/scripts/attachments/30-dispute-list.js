@@ -1,7 +1,8 @@
 /*
  * PDF attachments: the files of a dispute — its own list (getLitAttachments, addLitAttachments,
  * deleteLitAttachment) and the list of the dispute page (renderPjList), which shows the dispute's files and
- * then those of its events, with open, download and delete.
+ * then those of its events, with open, download and delete, and the room left for PDFs in the drop zone's
+ * tooltip.
  * Shared state: reads DB and the open dispute (currentLit(), currentLitIdx); writes the dispute's and its
  * events' `attachments`. Files are found by their id in the open dispute at the time of the click.
  */
@@ -81,6 +82,16 @@ function renderPjList(litIdx) {
   const entries = l && typeof l === 'object' ? pjEntries(l) : [];
   if (countEl) countEl.textContent = entries.length ? '(' + entries.length + ')' : '';
   listEl.innerHTML = entries.length ? entries.map(pjRowMarkup).join('') : '<div class="pj-empty">Aucune pièce jointe</div>';
+  showPjRoomLeft();
+}
+
+/** The room left in local storage, as the size of a PDF that still fits, in the drop zone's tooltip. */
+function showPjRoomLeft() {
+  const text = 'Place restante pour les PDF : ' + fmtFileSize(pjBytesFitting(pjStorageRoom()));
+  for (const id of ['pj-dropzone', 'pj-file-input']) {
+    const el = document.getElementById(id);
+    if (el) el.title = text;
+  }
 }
 
 /**

@@ -224,7 +224,7 @@ function readPins() {
 /** Writes the pins; false when the store refuses the write, which leaves them as they were. */
 function writePins(pins) {
   try {
-    localStorage.setItem(pfDataKey('qv1-pins'), JSON.stringify(pins));
+    storeWriteJson(pfDataKey('qv1-pins'), pins);
     return true;
   } catch (err) {
     console.warn('togglePin:', err);

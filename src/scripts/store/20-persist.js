@@ -1,7 +1,8 @@
 /*
  * Record store: persist, the one operation through which every change of DB and CNT reaches local storage.
  * Shared state: DB, CNT (written; put back from storage when a write is refused), _pfActive (read).
- * Wrapped names: persist is a base function; the activity log layers it.
+ * Wrapped names: persist is a base function; the activity log layers it. The full-store message sizes the
+ * attached PDFs with fmtFileSize (attachments).
  *
  * For callers: persist() returns false when the store refused the write. Memory has then been put back to
  * what is stored (DB and CNT made equal to the stored values, so the change is gone; see restoreFromStore) and
@@ -23,14 +24,38 @@ function storeWritable() {
   return !list.found || (!list.unreadable && Array.isArray(list.value) && list.value.length === 0);
 }
 
-/** True for the error a store throws when its size limit is reached. */
-function isQuotaError(err) {
-  return Boolean(err) && (err.name === 'QuotaExceededError' || err.name === 'NS_ERROR_DOM_QUOTA_REACHED' || err.code === 22);
+// What the user can do when the store is full; the words avoid those by which the journal files a toast, so
+// that telling it never files an entry (which would save again).
+const STORE_FULL_WITH_PDF = ' Les pièces jointes PDF, gardées dans la base, en occupent {size} sur les 5 Mo du stockage local :'
+  + " retirez-en une (corbeille de la liste « Pièces jointes » du litige), ou exportez la sauvegarde JSON"
+  + " (Données & Export) pour l'archiver avant d'alléger le profil.";
+const STORE_FULL_WITHOUT_PDF = ' Les 5 Mo du stockage local sont pris par les données du profil :'
+  + " exportez la sauvegarde JSON (Données & Export) pour l'archiver avant d'alléger le profil.";
+
+/** Characters of the PDF attachments that a database carries, on its disputes and their events. */
+function attachmentChars(db) {
+  let chars = 0;
+  const add = (list) => {
+    if (!Array.isArray(list)) return;
+    for (const a of list) if (a && typeof a.data === 'string') chars += a.data.length;
+  };
+  for (const l of (db && Array.isArray(db.lit) ? db.lit : [])) {
+    if (!l) continue;
+    add(l.attachments);
+    for (const ev of Array.isArray(l.events) ? l.events : []) if (ev) add(ev.attachments);
+  }
+  return chars;
+}
+
+/** The full-store message: what was lost, what takes the room (the attached PDFs) and what the user can do. */
+function storeFullMessage() {
+  const pdf = attachmentChars(DB);
+  return STORE_FULL_MESSAGE + (pdf ? STORE_FULL_WITH_PDF.replace('{size}', fmtFileSize(pdf)) : STORE_FULL_WITHOUT_PDF);
 }
 
 /** The message that tells the user a write was refused. */
 function storeRefusalMessage(err) {
-  return isQuotaError(err) ? STORE_FULL_MESSAGE : STORE_WRITE_MESSAGE;
+  return isQuotaError(err) ? storeFullMessage() : STORE_WRITE_MESSAGE;
 }
 
 /**
@@ -72,8 +97,8 @@ function persist() {
   try {
     // The counters go first: if the database write is then refused, the stored counters have at worst moved
     // past a number that no stored record uses, never behind one that a stored record uses.
-    localStorage.setItem(pfDataKey('qv1-cnt'), JSON.stringify(CNT));
-    localStorage.setItem(pfDataKey('qv1'), JSON.stringify(DB));
+    storeWriteJson(pfDataKey('qv1-cnt'), CNT);
+    storeWriteJson(pfDataKey('qv1'), DB);
     return true;
   } catch (err) {
     console.error('persist:', err);

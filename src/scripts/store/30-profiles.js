@@ -43,7 +43,7 @@ function pfSave(list) {
     return false;
   }
   try {
-    localStorage.setItem('qv-profiles', JSON.stringify(list));
+    storeWriteJson('qv-profiles', list);
     return true;
   } catch (err) {
     console.error('pfSave:', err);

@@ -23,7 +23,7 @@ function logActivity(label) {
   log.push({ t: now, l: label });
   const kept = log.slice(-ACT_MAX_ENTRIES);
   try {
-    localStorage.setItem(pfDataKey('qv1-act'), JSON.stringify(kept));
+    storeWriteJson(pfDataKey('qv1-act'), kept);
     _actLog = kept;
   } catch (err) {
     // The records are saved; only this entry is lost, and the stored log stays as it was.
