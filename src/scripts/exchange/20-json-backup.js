@@ -198,7 +198,7 @@ function cancelPendingImport() {
 function importJsonText(text, filename) {
   let payload;
   try {
-    payload = JSON.parse(text);
+    payload = parseOneByteJson(text);
   } catch (err) {
     cancelPendingImport();
     toast('JSON invalide : ' + err.message, 'err');

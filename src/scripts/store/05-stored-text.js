@@ -6,7 +6,7 @@
  * Every JSON reader reads the escaped text back to the same value.
  * Shared state: none.
  * Wrapped names: none. Used by persist, the activity log, the pins and the profile list (storeWriteJson), by
- * the loads (storeReadJson) and by the room count of the attachments (storedTextLength).
+ * the loads and the JSON import (parseOneByteJson) and by the room count of the attachments (storedTextLength).
  */
 
 /** A character that makes the engine hold the whole text two bytes a character. */
@@ -52,6 +52,22 @@ function oneByteJson(text) {
     }
   }
   return STORE_DECODER.decode(bytes.subarray(0, at));
+}
+
+/**
+ * Parses a JSON text so that the strings read from it are one-byte strings wherever their characters allow
+ * (the engine keeps the width of the text a string was read from): a later save of them then stays one byte a
+ * character. Throws what JSON.parse throws for the text as given.
+ */
+function parseOneByteJson(text) {
+  if (!STORE_WIDE_CHAR.test(text)) return JSON.parse(text);
+  let escaped;
+  try {
+    escaped = JSON.parse(oneByteJson(text));
+  } catch (err) {
+    return JSON.parse(text);  // the reader's message then names the text as it was given
+  }
+  return escaped;
 }
 
 /** True for a value whose JSON is written member by member here (its own JSON form would be used otherwise). */

@@ -48,9 +48,8 @@ function storeReadJson(key) {
   const text = localStorage.getItem(key);
   if (text === null || text === '' || text === 'null') return { found: false };
   try {
-    // A text stored before its characters beyond Latin-1 were escaped is escaped before it is read, so that
-    // the strings read from it are one-byte strings and the next save stays one byte a character.
-    return { found: true, value: JSON.parse(STORE_WIDE_CHAR.test(text) ? oneByteJson(text) : text) };
+    // A text stored before its characters beyond Latin-1 were escaped is read as one-byte strings too.
+    return { found: true, value: parseOneByteJson(text) };
   } catch (err) {
     return { found: true, unreadable: true };
   }
