@@ -55,7 +55,10 @@ test('the report prints alone: the page behind, the button row and the backgroun
   await page.waitForFunction(() => document.getElementById('page-timeline').classList.contains('active'));
   await page.evaluate(() => window.__fig.openRapport());
   await page.click('#rapport-print');
-  assert.deepEqual(await page.evaluate(() => window.__prints), [{ printDate: '', report: true }]);
+  // The desktop names the PDF file after the title the document has when the print starts.
+  await page.waitForFunction(() => window.__prints.length > 0);
+  assert.deepEqual(await page.evaluate(() => window.__prints), [{ printDate: '', report: true, title: 'Rapport exécutif 2025-03-15' }]);
+  assert.equal(await page.evaluate(() => document.title), 'QV – Tarnivo');
 
   const screen = await styles(page, { '#rapport-overlay': ['position'], '.print-header': ['display'] });
   assert.equal(screen['#rapport-overlay'].position, 'fixed');
@@ -132,7 +135,8 @@ for (const zone of ZONES) {
     await page.clock.runFor(119);
     assert.deepEqual(await page.evaluate(() => window.__prints), []);
     await page.clock.runFor(1);
-    assert.deepEqual(await page.evaluate(() => window.__prints), [{ printDate: expected[0], report: false }]);
+    assert.deepEqual(await page.evaluate(() => window.__prints), [{ printDate: expected[0], report: false, title: 'Fiche LIT-0001' }]);
+    assert.equal(await page.evaluate(() => document.title), 'QV – Tarnivo', 'the page title is back after the print');
     // The sheet lists the open dispute's files as they are at the print.
     assert.deepEqual(await page.evaluate(() => window.__pjCalls), [[0]]);
 

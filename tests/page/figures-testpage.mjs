@@ -45,6 +45,7 @@ function recordPrints() {
     window.__prints.push({
       printDate: document.getElementById('print-date')?.textContent ?? null,
       report: document.body.classList.contains('rapport-open'),
+      title: document.title,
     });
   };
 }

@@ -16,6 +16,7 @@
 #include "app/uri_parts.h"
 #include "downloads.h"
 #include "host_internals_script.h"
+#include "printing.h"
 
 namespace tarnivo::platform {
 namespace {
@@ -227,6 +228,7 @@ WebKitWebView* make_web_view(RunState& state) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), nullptr);
   g_signal_connect(view, "create", G_CALLBACK(create_window), nullptr);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(web_process_ended), &state);
+  offer_named_print_files(view);
   return view;
 }
 
