@@ -30,6 +30,7 @@ window.__fig = {
   renderStats: () => renderStats(),
   openRapport: () => openRapport(),
   closeRapport: () => closeRapport(),
+  layOutSheetForPaper: () => layOutSheetForPaper(),
 };
 `;
 }
