@@ -28,11 +28,6 @@ function frNumericDate(date) {
   return `${figPad2(date.getDate())}/${figPad2(date.getMonth() + 1)}/${date.getFullYear()}`;
 }
 
-/** "2026-12-07": the local calendar day as year-month-day. */
-function isoLocalDay(date) {
-  return `${date.getFullYear()}-${figPad2(date.getMonth() + 1)}-${figPad2(date.getDate())}`;
-}
-
 // The web view hands a new document title to the desktop a moment after the page's script has set it.
 const PRINT_TITLE_DELAY_MS = 120;
 let figPrintsPending = 0;
