@@ -27,7 +27,8 @@ function scriptSafeJson(value) {
 const COPY_TRANSIENT_STATE = [
   ['#toast', (el) => { el.className = ''; el.textContent = ''; }],
   ['.modal-bg.open, #sb-overlay.open, #note-panel.open', (el) => el.classList.remove('open')],
-  ['#cmd-overlay.show, #kb-help-overlay.show, #graph-tooltip.show, .ai-copied.show', (el) => el.classList.remove('show')],
+  ['#cmd-overlay.show, #kb-help-overlay.show, #graph-tooltip.show, .ai-copied.show',
+    (el) => el.classList.remove('show')],
   ['.tl-h-tooltip.visible', (el) => el.classList.remove('visible')],
   ['#sidebar.mobile-open', (el) => el.classList.remove('mobile-open')],
   ['.fm-popover, .detail-modal-bg, #pj-viewer-overlay', (el) => el.remove()],
