@@ -145,3 +145,24 @@ test('a JSON backup lands in the download folder and, imported back through the 
   });
   assert.deepEqual(pick(JSON.parse(await readFile(mirrorFile(profile), 'utf8'))), EARLIER);
 });
+
+test('the standalone copy written while a toast shows holds no toast and no open dialog', async () => {
+  await storeAndReload(EARLIER);
+  await page.evaluate("document.querySelector('.nav-item[data-page=\"donnees\"]').click(), true");
+  await waitFor('the data page', () => page.evaluate("document.getElementById('page-donnees').classList.contains('active')"));
+  // A first export leaves its toast on screen for three seconds; the copy is written meanwhile.
+  await page.evaluate("document.getElementById('btn-export-json').click(), true");
+  await waitFor('the backup toast', () => page.evaluate("document.getElementById('toast').classList.contains('show')"));
+  const earlierToast = await page.evaluate("document.getElementById('toast').textContent");
+  const name = `qv-${new Date().toISOString().slice(0, 10)}-autonome.html`;
+  await page.evaluate("document.getElementById('btn-export-html').click(), true");
+  const copy = await waitFor('the copy in the download folder', async () => {
+    const text = await readFile(path.join(downloads(), name), 'utf8').catch(() => '');
+    return text.trimEnd().endsWith('</html>') ? text : null;
+  });
+  assert.equal(await page.evaluate("document.getElementById('toast').textContent"), 'HTML autonome généré !');
+  const toastMarkup = /<div id="toast"[^>]*>[^<]*<\/div>/.exec(copy)?.[0];
+  assert.equal(toastMarkup, '<div id="toast" class=""></div>', `the copy's toast, after "${earlierToast}"`);
+  assert.equal(/class="modal-bg[^"]*\bopen\b/.test(copy), false, 'no dialog open in the copy');
+  assert.match(copy, /var _PRELOAD_DB {2}= \{"soc":\[\{"ref":"SOC-1"/);
+});

@@ -91,6 +91,38 @@ test('the copy carries the data on its preload lines and opens with nothing stor
   }
 });
 
+test('the copy leaves out the toast, dialog and popover open at the export and opens on the page drawn into it', async () => {
+  const page = await open(TRICKY, { cnt: CNT });
+  await page.evaluate(() => document.querySelector('.nav-item[data-page="donnees"]').click());
+  await page.waitForFunction(() => document.getElementById('page-donnees').classList.contains('active'));
+  await page.evaluate(() => {
+    window.__exchangeProbe.toast('Message de passage 7c1');
+    window.__exchangeProbe.openDialog('m-lit');
+    window.__exchangeProbe.popover();
+  });
+  const transient = (p) => p.evaluate(() => ({
+    toast: [document.getElementById('toast').className, document.getElementById('toast').textContent],
+    dialogs: [...document.querySelectorAll('.modal-bg.open')].map((d) => d.id),
+    popovers: document.querySelectorAll('.fm-popover').length,
+    page: document.querySelector('.page.active').id,
+  }));
+  const before = await transient(page);
+  assert.deepEqual(before, { toast: ['show ok', 'Message de passage 7c1'], dialogs: ['m-lit'], popovers: 1, page: 'page-donnees' });
+  // The copy as the export button writes it (a click would close the popover first).
+  const text = await page.evaluate(() => window.__exchangeProbe.standalone());
+  assert.deepEqual(await transient(page), before, 'the running page is left as it was');
+  assert.ok(!text.includes('Message de passage 7c1'), 'the toast is not in the copy');
+
+  const { page: copy, dir } = await openCopy(text);
+  try {
+    await copy.waitForTimeout(300);
+    assert.deepEqual(await transient(copy), { toast: ['', ''], dialogs: [], popovers: 0, page: 'page-donnees' });
+    assert.deepEqual(copy.errors.map(String), []);
+  } finally {
+    await rm(dir, { recursive: true, force: true });
+  }
+});
+
 /** Storage with pins and another profile's data beside the active profile's, for the reset. */
 function resetStorage() {
   return {

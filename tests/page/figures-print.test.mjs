@@ -55,7 +55,10 @@ test('the report prints alone: the page behind, the button row and the backgroun
   await page.waitForFunction(() => document.getElementById('page-timeline').classList.contains('active'));
   await page.evaluate(() => window.__fig.openRapport());
   await page.click('#rapport-print');
-  assert.deepEqual(await page.evaluate(() => window.__prints), [{ printDate: '', report: true }]);
+  // The desktop names the PDF file after the title the document has when the print starts.
+  await page.waitForFunction(() => window.__prints.length > 0);
+  assert.deepEqual(await page.evaluate(() => window.__prints), [{ printDate: '', report: true, title: 'Rapport exécutif 2025-03-15' }]);
+  assert.equal(await page.evaluate(() => document.title), 'QV – Tarnivo');
 
   const screen = await styles(page, { '#rapport-overlay': ['position'], '.print-header': ['display'] });
   assert.equal(screen['#rapport-overlay'].position, 'fixed');
@@ -132,7 +135,8 @@ for (const zone of ZONES) {
     await page.clock.runFor(119);
     assert.deepEqual(await page.evaluate(() => window.__prints), []);
     await page.clock.runFor(1);
-    assert.deepEqual(await page.evaluate(() => window.__prints), [{ printDate: expected[0], report: false }]);
+    assert.deepEqual(await page.evaluate(() => window.__prints), [{ printDate: expected[0], report: false, title: 'Fiche LIT-0001' }]);
+    assert.equal(await page.evaluate(() => document.title), 'QV – Tarnivo', 'the page title is back after the print');
     // The sheet lists the open dispute's files as they are at the print.
     assert.deepEqual(await page.evaluate(() => window.__pjCalls), [[0]]);
 
@@ -182,5 +186,56 @@ test('the sheet prints the dispute page alone, with its print header and without
   assert.deepEqual(only(s['.print-conf']), { 'text-align': 'right', color: 'rgb(102, 102, 102)' });
   assert.equal(s['.info-card']['print-color-adjust'], 'exact');
   assert.match((await page.textContent('.print-header')).replace(/\s+/g, ' '), /QV — Tarnivo Fiche litige — imprimee le .*Confidentiel/);
+  await page.context().close();
+});
+
+test('on paper the sheet fits the page width: whole frieze, notes and history, text in one ink', async () => {
+  const db = emptyDb();
+  const events = [['2023-02-01', 'Assignation'], ['2023-09-12', 'Audience'], ['2024-05-20', 'Expertise'], ['2025-11-03', 'Jugement']]
+    .map(([date, type]) => ({ date, type, desc: `${type} du ${date}`, docs: [] }));
+  const notes = Array.from({ length: 12 }, (_, i) => `Ligne ${i + 1} des notes`).join('\n');
+  db.lit = [lit({ ref: 'LIT-0001', obj: 'Rupture', adv: 'Durand', risque: '1200', niv: 'Critique', events, notes })];
+  // A wide window: the frieze and the tiles are drawn for it, not for the paper.
+  const page = await openFigures(browser, pageDir, { db, zone: ZONES[0], viewport: { width: 1900, height: 1000 } });
+  await page.evaluate(() => window._openTimeline(0));
+  await page.waitForFunction(() => document.querySelectorAll('#tl-wrap .tl-h-node').length === 4);
+  const screenWidth = await page.evaluate(() => document.querySelector('#tl-wrap .tl-horiz-inner').offsetWidth);
+  assert.ok(screenWidth > 1000, `the frieze on screen is ${screenWidth} px wide`);
+
+  await page.evaluate(() => { window.__undoPaper = window.__fig.layOutSheetForPaper(); });
+  await page.emulateMedia({ media: 'print' });
+  // A4 between 12 mm margins is laid out about 660 px wide.
+  const paper = await page.evaluate(() => {
+    const W = 660;
+    document.documentElement.style.width = `${W}px`;
+    const shown = (el) => el.getClientRects().length > 0;
+    const sheet = [...document.querySelectorAll('#page-timeline *')].filter(shown);
+    const frieze = document.querySelector('#tl-wrap .tl-paper-frieze');
+    const box = frieze.getBoundingClientRect();
+    const nodes = [...frieze.querySelectorAll('.tl-h-node')].map((n) => n.getBoundingClientRect());
+    const inks = new Set(sheet.filter((el) => [...el.childNodes].some((c) => c.nodeType === 3 && c.textContent.trim()))
+      .map((el) => getComputedStyle(el).color));
+    const notes = document.querySelector('#page-timeline .notes-print');
+    return {
+      beyond: sheet.filter((el) => el.getBoundingClientRect().right > W + 0.5).map((el) => el.className || el.id),
+      screenFriezeShown: shown(document.querySelector('#tl-wrap .tl-horiz-outer:not(.tl-paper-frieze)')),
+      nodesInside: nodes.length === 4 && nodes.every((r) => r.left >= box.left && r.right <= box.right && r.bottom <= box.bottom + 1),
+      notes: notes && shown(notes) ? notes.textContent : null,
+      notesField: shown(document.getElementById('tl-notes-area')),
+      history: getComputedStyle(document.getElementById('tl-hist-list')).maxHeight,
+      inks: [...inks].sort(),
+    };
+  });
+  assert.deepEqual(paper, {
+    beyond: [], screenFriezeShown: false, nodesInside: true, notes, notesField: false, history: 'none',
+    inks: ['rgb(102, 102, 102)', 'rgb(17, 17, 17)'],
+  });
+
+  // After the print the page is as it was.
+  await page.emulateMedia({ media: 'screen' });
+  await page.evaluate(() => window.__undoPaper());
+  assert.deepEqual(await page.evaluate(() => [document.querySelectorAll('.tl-paper-frieze, .notes-print').length,
+    document.getElementById('tl-notes-area').value]), [0, notes]);
+  assert.deepEqual(page.errors, []);
   await page.context().close();
 });

@@ -30,6 +30,7 @@ window.__fig = {
   renderStats: () => renderStats(),
   openRapport: () => openRapport(),
   closeRapport: () => closeRapport(),
+  layOutSheetForPaper: () => layOutSheetForPaper(),
 };
 `;
 }
@@ -45,6 +46,7 @@ function recordPrints() {
     window.__prints.push({
       printDate: document.getElementById('print-date')?.textContent ?? null,
       report: document.body.classList.contains('rapport-open'),
+      title: document.title,
     });
   };
 }

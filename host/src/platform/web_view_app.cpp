@@ -18,6 +18,7 @@
 #include "downloads.h"
 #include "host_internals_script.h"
 #include "navigation_guard.h"
+#include "printing.h"
 #include "script_dialogs.h"
 #include "web_view_languages.h"
 
@@ -228,6 +229,7 @@ WebKitWebView* make_web_view(RunState& state) {
   g_signal_connect(view, "create", G_CALLBACK(create_window), nullptr);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(web_process_ended), &state);
   show_script_dialogs_as_app_dialogs(view);
+  offer_named_print_files(view);
   return view;
 }
 

@@ -1,7 +1,8 @@
 /*
- * Data exchange: the standalone HTML copy (the application's document as drawn, whose two preload lines carry
- * the current database and counters, so that it opens in a browser with that data) and the full reset of the
- * active profile's data after two confirmations.
+ * Data exchange: the standalone HTML copy (the application's document as drawn, without the toast, dialogs,
+ * popovers and overlays open at that moment, whose two preload lines carry the current database and counters,
+ * so that it opens in a browser with that data) and the full reset of the active profile's data after two
+ * confirmations.
  * Shared state: DB, CNT (read by the copy; replaced by the reset).
  * Wrapped names: none.
  */
@@ -20,21 +21,44 @@ function scriptSafeJson(value) {
 }
 
 /**
- * The document's markup and the offset at which the main script's element starts in it. A comment with a
- * random text is put before the script just for the time of the serialisation, so that its place is known
- * whatever the drawn records hold.
+ * What is shown only for a moment or until it is dismissed, and must not come back each time the copy opens:
+ * [selector, what is done to each match in the copy]. The open page, the drawn lists and the preferences stay.
+ */
+const COPY_TRANSIENT_STATE = [
+  ['#toast', (el) => { el.className = ''; el.textContent = ''; }],
+  ['.modal-bg.open, #sb-overlay.open, #note-panel.open', (el) => el.classList.remove('open')],
+  ['#cmd-overlay.show, #kb-help-overlay.show, #graph-tooltip.show, .ai-copied.show',
+    (el) => el.classList.remove('show')],
+  ['.tl-h-tooltip.visible', (el) => el.classList.remove('visible')],
+  ['#sidebar.mobile-open', (el) => el.classList.remove('mobile-open')],
+  ['.fm-popover, .detail-modal-bg, #pj-viewer-overlay', (el) => el.remove()],
+  ['#rapport-overlay', (el) => { el.style.display = 'none'; }],
+  ['body', (el) => { el.classList.remove('rapport-open'); el.style.overflow = ''; }],
+];
+
+/** Clears, in a copy of the document's root, the transient state listed above. */
+function clearTransientState(root) {
+  for (const [selector, clear] of COPY_TRANSIENT_STATE) root.querySelectorAll(selector).forEach(clear);
+}
+
+/**
+ * The document's markup, without its transient state, and the offset at which the main script's element starts
+ * in it. A comment with a random text is put before the script just for the time the document is copied, so
+ * that its place is known whatever the drawn records hold; the running page itself is left as it is.
  */
 function markupWithMainScriptOffset() {
   for (let attempt = 0; attempt < 5; attempt++) {
     const token = 'qv-main-script-' + Array.from(crypto.getRandomValues(new Uint32Array(4)), (n) => n.toString(36)).join('');
     const marker = document.createComment(token);
     MAIN_SCRIPT.parentNode.insertBefore(marker, MAIN_SCRIPT);
-    let html;
+    let root;
     try {
-      html = document.documentElement.outerHTML;
+      root = document.documentElement.cloneNode(true);
     } finally {
       marker.remove();
     }
+    clearTransientState(root);
+    const html = root.outerHTML;
     const markerText = '<!--' + token + '-->';
     const at = html.indexOf(markerText);
     if (at >= 0 && html.indexOf(markerText, at + 1) < 0) {

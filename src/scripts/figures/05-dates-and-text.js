@@ -1,7 +1,8 @@
 /*
- * Figures: small helpers of the report and the print sheet — French date texts of a local calendar day and
- * text placed into an element by id.
- * Shared state: none. Wraps nothing.
+ * Figures: small helpers of the report and the print sheet — French date texts of a local calendar day, text
+ * placed into an element by id, and a print under a title of its own.
+ * Shared state: figPrintsPending, figPageTitle (prints asked for and not over, and the title to put back);
+ * printUnderTitle changes document.title for the time of a print. Wraps nothing.
  */
 
 const FIG_WEEKDAYS = ['dimanche', 'lundi', 'mardi', 'mercredi', 'jeudi', 'vendredi', 'samedi'];
@@ -25,6 +26,32 @@ function frLongDate(date) {
 /** "07/12/2026". */
 function frNumericDate(date) {
   return `${figPad2(date.getDate())}/${figPad2(date.getMonth() + 1)}/${date.getFullYear()}`;
+}
+
+// The web view hands a new document title to the desktop a moment after the page's script has set it.
+const PRINT_TITLE_DELAY_MS = 120;
+let figPrintsPending = 0;
+let figPageTitle = '';
+
+/**
+ * Opens the web view's print dialog `delayMs` from now (at least the time the title takes to reach the
+ * desktop), with the document titled `title` from now until the print is over: the desktop names a printed PDF
+ * file after the title. `prepare`, when given, runs just before the print and returns what undoes it after.
+ * The page's own title comes back once every print asked for is over.
+ */
+function printUnderTitle(title, delayMs = PRINT_TITLE_DELAY_MS, prepare = null) {
+  if (figPrintsPending++ === 0) figPageTitle = document.title;
+  document.title = title;
+  setTimeout(() => {
+    let undo = null;
+    try {
+      if (prepare) undo = prepare();
+      window.print();
+    } finally {
+      if (undo) undo();
+      if (--figPrintsPending === 0) document.title = figPageTitle;
+    }
+  }, Math.max(delayMs, PRINT_TITLE_DELAY_MS));
 }
 
 /** Places plain text into the element with that id; a missing element is left alone. */

@@ -3,9 +3,10 @@
  * (markup after the main script). openRapport recomputes every block at each opening — four key figures,
  * the six open disputes with the largest risk, contract ends and hearings of the next 30 days, spreads by
  * level and by status — and shows the overlay; closeRapport hides it. While it is shown, the body carries
- * the class rapport-open, which the print rules read to print the report alone.
+ * the class rapport-open, which the print rules read to print the report alone. "Imprimer / PDF" prints it
+ * (120 ms later) under the title "Rapport exécutif" and the day, which names the PDF file.
  * Shared state: reads DB. Uses num, fmtNum, fmtEuros, esc, fmtDate, jxBadge, rb, sb, daysFromToday, figText,
- * todayLocal, isOpenLit, isRunningCtr. Wraps nothing.
+ * todayLocal, isoLocalDay, printUnderTitle, isOpenLit, isRunningCtr. Wraps nothing.
  */
 
 const REPORT_ROWS = 6;
@@ -131,7 +132,7 @@ if (rapportButton) rapportButton.addEventListener('click', () => openRapport());
 // The overlay's markup follows the page's script, so its two buttons are reached by delegation.
 document.addEventListener('click', (event) => {
   if (!(event.target instanceof Element)) return;
-  if (event.target.closest('#rapport-print')) window.print();
+  if (event.target.closest('#rapport-print')) printUnderTitle(`Rapport exécutif ${isoLocalDay(todayLocal())}`);
   else if (event.target.closest('#rapport-close')) closeRapport();
 });
 
