@@ -109,12 +109,16 @@ async function colourBox(file, within, colour) {
   return found && { ...found, x: found.x + within.x, y: found.y + within.y };
 }
 
+const RUN_GAP_PX = 12;
+
 /** How many separate runs of pixels of about that colour a vertical line (at `x`, within `within`) crosses. */
 async function colourRuns(file, within, x, colour) {
   const { stdout } = await run('convert', [file, '-crop', `1x${within.height}+${x}+${within.y}`, '+repage', '-alpha', 'off',
     '-fuzz', '4%', '-fill', 'black', '+opaque', colour, '-fill', 'white', '-opaque', colour, '-depth', '8', 'txt:-']);
   const lit = stdout.split('\n').filter((line) => /^\d+,\d+:/.test(line)).map((line) => /#FFFFFF/i.test(line));
-  return lit.filter((on, i) => on && !lit[i - 1]).length;
+  // A short gap is a letter of the button's label crossing the line, not the space between two notices.
+  const near = (i) => lit.slice(Math.max(0, i - RUN_GAP_PX), i).some(Boolean);
+  return lit.filter((on, i) => on && !near(i)).length;
 }
 
 /** The box of the gold "Ouvrir le dossier" button(s) in a notice: gold in its right half (its bar is at the left). */
