@@ -14,14 +14,9 @@
 // line at the end of the closure hands it to the window. Nothing else in the page differs.
 import { rm } from 'node:fs/promises';
 import { buildPageCopy, launchBrowser } from '../../tests/page/harness.mjs';
-import { openPageWithData } from './page-bench.mjs';
+import { openPageWithData, option, flag } from './page-bench.mjs';
 import { generateDatabase } from './generate-data.mjs';
 
-const args = process.argv.slice(2);
-const option = (name, fallback) => {
-  const at = args.indexOf(`--${name}`);
-  return at >= 0 ? args[at + 1] : fallback;
-};
 const SEED = Number(option('seed', 42));
 const REPS = Number(option('reps', 25));
 const TARGETS = { ratio: 1.5, renderMs: 100 };
@@ -107,7 +102,7 @@ function report(results) {
     if (r.missing.length) line['containers not in the page'] = r.missing.join(', ');
     return line;
   });
-  if (args.includes('--json')) console.log(JSON.stringify(lines, null, 2));
+  if (flag('json')) console.log(JSON.stringify(lines, null, 2));
   else console.table(lines);
   process.exitCode = missed ? 1 : 0;
 }

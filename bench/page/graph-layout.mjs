@@ -17,14 +17,9 @@
 import { rm } from 'node:fs/promises';
 import { buildPageCopy, launchBrowser } from '../../tests/page/harness.mjs';
 import { everyPairLayout } from '../../tests/page/views-graph-pairs.mjs';
-import { openPageWithData, median, traceTasks, runTask, cpuCalibration } from './page-bench.mjs';
+import { openPageWithData, median, traceTasks, runTask, cpuCalibration, option, flag } from './page-bench.mjs';
 import { generateDatabase } from './generate-data.mjs';
 
-const args = process.argv.slice(2);
-const option = (name, fallback) => {
-  const at = args.indexOf(`--${name}`);
-  return at >= 0 ? args[at + 1] : fallback;
-};
 const SEED = Number(option('seed', 42));
 const REPS = Number(option('reps', 7));
 const TARGET_LAYOUT_MS = 100;
@@ -132,7 +127,7 @@ function report(r) {
     + `${r.layout.n} runs (wall time in brackets). Every-pair / grid: ${(r.everyPair.cpu / r.layout.cpu).toFixed(1)}×. `
     + `Same positions to the last bit: ${r.same ? 'yes' : 'NO'}. Target layout < ${TARGET_LAYOUT_MS} ms: `
     + `${met ? 'met' : 'missed'}. A 1e7-step loop takes ${r.calibrations.map((t) => t.toFixed(0)).join(' / ')} ms (~10 on an idle core).`;
-  if (args.includes('--json')) console.log(JSON.stringify({ note, lines }, null, 2));
+  if (flag('json')) console.log(JSON.stringify({ note, lines }, null, 2));
   else {
     console.table(lines);
     console.log(note);

@@ -8,6 +8,18 @@
 import { openPage } from '../../tests/page/harness.mjs';
 import { profileStorage } from './generate-data.mjs';
 
+/** The value given after `--name` on the command line, or `fallback`. */
+export function option(name, fallback) {
+  const args = process.argv.slice(2);
+  const at = args.indexOf(`--${name}`);
+  return at >= 0 ? args[at + 1] : fallback;
+}
+
+/** Whether `--name` is on the command line. */
+export function flag(name) {
+  return process.argv.slice(2).includes(`--${name}`);
+}
+
 export function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
   const mid = sorted.length >> 1;

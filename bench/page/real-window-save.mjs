@@ -19,13 +19,8 @@ import { waitFor } from '../../tests/e2e/xvfb.mjs';
 import { startInspectedWindow, stopInspectedWindow } from '../../tests/e2e/webkit-remote-console.mjs';
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
-import { median } from './page-bench.mjs';
+import { median, option, flag } from './page-bench.mjs';
 
-const args = process.argv.slice(2);
-const option = (name, fallback) => {
-  const at = args.indexOf(`--${name}`);
-  return at >= 0 ? args[at + 1] : fallback;
-};
 const SEED = Number(option('seed', 42));
 const REPS = Number(option('reps', 9));
 const SCALE = Number(option('scale', 1.5));
@@ -88,7 +83,7 @@ function report(r) {
     { what: 'save / bare', ms: ratio.toFixed(2) },
   ];
   const missed = ratio > TARGET_RATIO || r.refused;
-  if (args.includes('--json')) console.log(JSON.stringify({ ...r, lines, missed }, null, 2));
+  if (flag('json')) console.log(JSON.stringify({ ...r, lines, missed }, null, 2));
   else {
     console.log(`stored database text: ${r.chars} characters (scale ${SCALE}); beyond Latin-1 in it: ${r.wide ? 'yes' : 'none'}; `
       + `two bytes a character would ${2 * r.chars > QUOTA ? 'not ' : ''}fit in the quota; a save refused: ${r.refused ? 'yes' : 'no'}`);

@@ -28,19 +28,14 @@ import { startDisplay, makeHome, launch, waitFor, sleep, childProcesses } from '
 import { launchInspected, connectToPage, inspectedHome, freePort, PAGE_URL } from '../../tests/e2e/webkit-remote-console.mjs';
 import { launchBrowser } from '../../tests/page/harness.mjs';
 import { generateDatabase, profileStorage } from './generate-data.mjs';
-import { openPageWithData, median } from './page-bench.mjs';
+import { openPageWithData, median, option, flag } from './page-bench.mjs';
 
-const args = process.argv.slice(2);
-const option = (name, fallback) => {
-  const at = args.indexOf(`--${name}`);
-  return at >= 0 ? args[at + 1] : fallback;
-};
 const SEED = Number(option('seed', 42));
 const STARTS = Number(option('starts', 3));
 const REPS = Number(option('reps', 7));
 const PROFILE = 'p1';
 const ITEM_SLICE = 100000;
-const progress = (what) => { if (args.includes('--verbose')) console.error(`[${new Date().toISOString().slice(11, 19)}] ${what}`); };
+const progress = (what) => { if (flag('verbose')) console.error(`[${new Date().toISOString().slice(11, 19)}] ${what}`); };
 
 /** The script the executable injects before the page's own (host/src/platform/host_internals_script.cpp). */
 async function hostInternalsScript() {
@@ -333,7 +328,7 @@ function report(real, chrome, chars) {
   ];
   const memory = (m) => m.parts.map((p) => `${p.name} ${p.mb.toFixed(0)}`).join(', ') + ` = ${m.total.toFixed(0)} MB`;
   const painted = real.starts.every((s) => s.painted) ? 'first paint' : 'DOMContentLoaded end (no paint timing)';
-  if (args.includes('--json')) {
+  if (flag('json')) {
     console.log(JSON.stringify({ chars, lines, memoryStarted: real.memoryStarted, memoryAfter: real.memoryAfter,
       memoryCollected: real.memoryCollected, real, chrome }, null, 2));
     return;

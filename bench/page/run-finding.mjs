@@ -7,14 +7,9 @@
 // narrow. Each figure is the median over the repetitions of the task's thread CPU time (wall time in brackets),
 // read from a Chromium trace (see page-bench.mjs). Reference target: a keystroke under 50 ms, as for the lists.
 import { launchBrowser } from '../../tests/page/harness.mjs';
-import { openPageWithData, median, traceTasks, armKeystroke, cpuCalibration } from './page-bench.mjs';
+import { openPageWithData, median, traceTasks, armKeystroke, cpuCalibration, option } from './page-bench.mjs';
 import { generateDatabase } from './generate-data.mjs';
 
-const args = process.argv.slice(2);
-const option = (name, fallback) => {
-  const at = args.indexOf(`--${name}`);
-  return at >= 0 ? args[at + 1] : fallback;
-};
 const SEED = Number(option('seed', 42));
 const REPS = Number(option('reps', 15));
 const KEYSTROKE_TARGET_MS = 50;

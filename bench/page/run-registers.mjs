@@ -15,14 +15,11 @@
 // wall time beside it; "matched" is the number of records the search lets through, "drawn" the rows or cards
 // on the page. Targets: redraw ≤ 50 ms, keystroke ≤ 50 ms (exit status 1 when missed).
 import { launchBrowser } from '../../tests/page/harness.mjs';
-import { openPageWithData, median, traceTasks, installBenchOps, runTask, armKeystroke, cpuCalibration } from './page-bench.mjs';
+import {
+  openPageWithData, median, traceTasks, installBenchOps, runTask, armKeystroke, cpuCalibration, option, flag,
+} from './page-bench.mjs';
 import { generateDatabase } from './generate-data.mjs';
 
-const args = process.argv.slice(2);
-const option = (name, fallback) => {
-  const at = args.indexOf(`--${name}`);
-  return at >= 0 ? args[at + 1] : fallback;
-};
 const SEED = Number(option('seed', 42));
 const REPS = Number(option('reps', 15));
 const TARGETS = { redrawMs: 50, keystrokeMs: 50 };
@@ -156,7 +153,7 @@ function report(rows, calibrations, plain) {
     + `a plain unstyled 9-column text table takes ${plain.map((p) => `${ms(p)} ms for ${p.rows} rows`).join(', ')}`
     + ` (building its markup included); a 1e7-step loop takes ${calibrations.map((t) => t.toFixed(0)).join(' / ')} ms`
     + ' (~10 on an idle core).';
-  if (args.includes('--json')) console.log(JSON.stringify({ note, lines }, null, 2));
+  if (flag('json')) console.log(JSON.stringify({ note, lines }, null, 2));
   else {
     console.table(lines);
     console.log(note);

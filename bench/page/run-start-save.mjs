@@ -17,14 +17,9 @@
 import { readFile, rm } from 'node:fs/promises';
 import path from 'node:path';
 import { buildPageCopy, launchBrowser } from '../../tests/page/harness.mjs';
-import { openPageWithData, median, traceTasks, runTask } from './page-bench.mjs';
+import { openPageWithData, median, traceTasks, runTask, option, flag } from './page-bench.mjs';
 import { generateDatabase } from './generate-data.mjs';
 
-const args = process.argv.slice(2);
-const option = (name, fallback) => {
-  const at = args.indexOf(`--${name}`);
-  return at >= 0 ? args[at + 1] : fallback;
-};
 const SEED = Number(option('seed', 42));
 const REPS = Number(option('reps', 9));
 const SCALE = Number(option('scale', 1));
@@ -147,7 +142,7 @@ function report(r) {
     { what: 'bare: stringify + one setItem', 'cpu ms': `${r.bare.cpu.toFixed(1)} (${r.bare.wall.toFixed(0)})` },
     { what: 'save / bare', 'cpu ms': ratio.toFixed(2) },
   ];
-  if (args.includes('--json')) console.log(JSON.stringify({ chars: r.chars, lines, missed }, null, 2));
+  if (flag('json')) console.log(JSON.stringify({ chars: r.chars, lines, missed }, null, 2));
   else {
     console.log(`database text: ${r.chars} characters (scale ${SCALE}), ${r.wideChars} of them beyond Latin-1`);
     console.table(lines);

@@ -5,6 +5,7 @@
 #include <memory>  // std::unique_ptr
 
 #include "app/print_target.h"
+#include "glib_ptr.h"
 
 namespace tarnivo::platform {
 namespace {
@@ -13,12 +14,6 @@ namespace {
 // @page rule, so the page's own values are given here.
 constexpr double kTopBottomMarginMm = 10;
 constexpr double kSideMarginMm = 12;
-
-struct GObjectUnref {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
-template <typename T>
-using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
 
 GObjectPtr<GtkPageSetup> page_with_margins() {
   GObjectPtr<GtkPageSetup> page(gtk_page_setup_new());

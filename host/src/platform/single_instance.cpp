@@ -9,6 +9,8 @@
 #include <string>   // std::string
 #include <utility>  // std::move
 
+#include "glib_ptr.h"
+
 namespace tarnivo::platform {
 namespace {
 
@@ -22,17 +24,6 @@ constexpr char kShown[] = "shown";
 constexpr int kConnectAttempts = 20;
 constexpr int kConnectPauseMs = 100;
 constexpr guint kAnswerTimeoutSeconds = 5;
-
-struct GObjectUnref {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
-template <typename T>
-using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
-
-struct GErrorFree {
-  void operator()(GError* error) const { g_error_free(error); }
-};
-using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
 
 // The token that a launcher gives a program so that its window may take the focus (X11 startup
 // notification, Wayland activation); passed on to the running copy, which uses it for its own window.

@@ -16,6 +16,7 @@
 #include "app/uri_parts.h"
 #include "download_notices.h"
 #include "downloads.h"
+#include "glib_ptr.h"
 #include "host_internals_script.h"
 #include "navigation_guard.h"
 #include "printing.h"
@@ -24,17 +25,6 @@
 
 namespace tarnivo::platform {
 namespace {
-
-struct GObjectUnref {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
-template <typename T>
-using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
-
-struct GErrorFree {
-  void operator()(GError* error) const { g_error_free(error); }
-};
-using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
 
 // Everything one run needs; it outlives the event loop.
 struct RunState {
