@@ -21,6 +21,10 @@ function initResizableTable(table) {
   if (headers.length === 0) return;
   table.style.tableLayout = 'auto';
   const widths = headers.map((th) => th.offsetWidth);
+  // Each width is rounded on its own, so in WebKit they can add up to a pixel or two more than the table;
+  // the last column gives those pixels back, or the table's frame would scroll sideways over nothing.
+  const excess = widths.reduce((sum, w) => sum + w, 0) - Math.floor(table.getBoundingClientRect().width);
+  if (excess > 0) widths[widths.length - 1] = Math.max(COL_MIN_WIDTH, widths[widths.length - 1] - excess);
   table.style.tableLayout = 'fixed';
   headers.forEach((th, i) => { th.style.width = widths[i] + 'px'; });
   headers.slice(0, -1).forEach((th) => {

@@ -194,3 +194,20 @@ for (const theme of ['dark', 'light']) {
     assert.ok(await share(inside.width - 14, 6) < 0.01, 'the scroll bar is at most 6 px wide');
   });
 }
+
+test('a register table that fits its frame leaves the frame without a sideways scroll bar', async () => {
+  const overflowing = {};
+  for (const page of ['societes', 'contrats', 'litiges']) {
+    await goTo(page);
+    // Measured once the column widths have been fixed (the resizing pass runs shortly after the page shows).
+    const frame = await waitFor(`${page}: the columns' widths fixed`, () => evaluate(`(() => {
+      const table = document.querySelector('#page-${page} table.tbl-resizable');
+      const th = table && table.querySelector('thead th');
+      if (!th || th.offsetWidth === 0 || th.style.width !== th.offsetWidth + 'px') return null;
+      const frame = table.closest('.tw');
+      return JSON.stringify({ client: frame.clientWidth, scroll: frame.scrollWidth });
+    })()`), { timeout: 10000, interval: 300 }).then(JSON.parse);
+    if (frame.scroll > frame.client) overflowing[page] = frame;
+  }
+  assert.deepEqual(overflowing, {});
+});
