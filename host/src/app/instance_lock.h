@@ -6,24 +6,13 @@
 #include <filesystem>  // std::filesystem::path
 #include <variant>     // std::variant
 
+#include "commands/file_lock.h"
 #include "commands/result.h"
 
 namespace tarnivo::app {
 
 /// The lock, held while the value lives. Move-only.
-class InstanceLock {
- public:
-  InstanceLock(InstanceLock&& other) noexcept;
-  InstanceLock& operator=(InstanceLock&& other) noexcept;
-  InstanceLock(const InstanceLock&) = delete;
-  InstanceLock& operator=(const InstanceLock&) = delete;
-  ~InstanceLock();
-
- private:
-  friend struct LockTaking;
-  explicit InstanceLock(int descriptor) : descriptor_(descriptor) {}
-  int descriptor_;
-};
+using InstanceLock = commands::FileLock;
 
 /// Another process holds the lock.
 struct HeldElsewhere {};

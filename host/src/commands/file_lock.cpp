@@ -5,29 +5,52 @@
 #include <sys/file.h>  // flock
 #include <unistd.h>    // close
 
-#include <cerrno>   // errno, EINTR
+#include <cerrno>   // errno, EINTR, EWOULDBLOCK
 #include <string>   // std::string
-#include <utility>  // std::exchange
+#include <utility>  // std::exchange, std::move
 
 #include "file_io.h"
 
 namespace tarnivo::commands {
 
-Result<FileLock> FileLock::exclusive(const std::filesystem::path& lock_file) {
+Result<FileLock> FileLock::open(const std::filesystem::path& lock_file) {
   if (lock_file.native().find('\0') != std::string::npos) return Failure{"file name contains a NUL character"};
   int fd;
   do {
-    fd = ::open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    fd = ::open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return Failure{system_error_text(errno)};
-  FileLock lock(fd);  // closes the file on every way out
-  while (::flock(fd, LOCK_EX) != 0) {
+  return FileLock(fd);
+}
+
+Result<FileLock> FileLock::exclusive(const std::filesystem::path& lock_file) {
+  Result<FileLock> lock = open(lock_file);  // closes the file on every way out
+  if (!lock.ok()) return lock;
+  while (::flock(lock.value().fd_, LOCK_EX) != 0) {
     if (errno != EINTR) return Failure{system_error_text(errno)};
   }
   return lock;
 }
 
+Result<std::optional<FileLock>> FileLock::try_exclusive(const std::filesystem::path& lock_file) {
+  Result<FileLock> lock = open(lock_file);
+  if (!lock.ok()) return Failure{lock.error()};
+  while (::flock(lock.value().fd_, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) return std::optional<FileLock>();
+    if (errno != EINTR) return Failure{system_error_text(errno)};
+  }
+  return std::optional<FileLock>(std::move(lock.value()));
+}
+
 FileLock::FileLock(FileLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
 
 FileLock::~FileLock() {
   if (fd_ >= 0) ::close(fd_);

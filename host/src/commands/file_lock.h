@@ -1,7 +1,9 @@
 #pragma once
 // An exclusive lock shared with other processes: flock on a lock file, held for the life of the object.
+// The kernel drops it when the process ends, however it ends.
 
 #include <filesystem>  // std::filesystem::path
+#include <optional>    // std::optional
 
 #include "result.h"
 
@@ -12,13 +14,18 @@ class FileLock {
   /// Opens the lock file (created when absent) and waits until this process holds its exclusive lock.
   /// Failure: the system's text.
   static Result<FileLock> exclusive(const std::filesystem::path& lock_file);
+  /// The same without waiting: no lock while another process holds it.
+  static Result<std::optional<FileLock>> try_exclusive(const std::filesystem::path& lock_file);
   FileLock(FileLock&& other) noexcept;
-  FileLock& operator=(FileLock&&) = delete;
+  FileLock& operator=(FileLock&& other) noexcept;
   /// Closing the file releases the lock; the lock file stays, for the next holder.
   ~FileLock();
 
  private:
   explicit FileLock(int fd) : fd_(fd) {}
+  /// Opens the lock file, created when absent (readable and writable by its owner alone), not inherited by
+  /// programs that this process starts.
+  static Result<FileLock> open(const std::filesystem::path& lock_file);
   int fd_;
 };
 
