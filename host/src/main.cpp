@@ -17,6 +17,7 @@
 #include "app/sealing_facility.h"
 #include "commands/data_dir.h"
 #include "commands/dispatch.h"
+#include "commands/private_files.h"
 #include "commands/temporary_files.h"
 #include "keys/seal_key_source.h"
 #include "platform/secret_service.h"
@@ -53,6 +54,16 @@ tarnivo::commands::Result<tarnivo::platform::InstanceClaim> claim_data_folder() 
   return platform::claim_data_folder(data_dir.value());
 }
 
+// The host's data folder and the web view's, made the user's alone also when an earlier build made them
+// readable by others. The files inside are then out of other accounts' reach; each is rewritten 0600 when saved.
+void make_data_folders_private() {
+  using namespace tarnivo;
+  auto data_dir = commands::app_data_path(commands::AppHandle{std::string(commands::kAppIdentifier)});
+  if (data_dir.ok()) commands::make_folder_private(data_dir.value());
+  auto data_home = commands::user_data_home(commands::current_home_sources());
+  if (data_home.ok()) commands::make_folder_private(data_home.value() / app::kProgramName);
+}
+
 std::string already_running_message(const tarnivo::platform::RunningElsewhere& running) {
   return "Tarnivo is already running with the data folder " + running.data_folder.string() +
          (running.brought_forward ? "; its window was brought to the front." : "; its window did not answer.");
@@ -62,7 +73,10 @@ std::string already_running_message(const tarnivo::platform::RunningElsewhere& r
 
 int main() {  // command-line arguments are accepted and ignored
   using namespace tarnivo;
+  // Before any thread or child process: what the host and the web view's processes create is the user's alone.
+  commands::make_new_files_private();
   std::signal(SIGXFSZ, SIG_IGN);  // a write past the file-size limit fails as an error, not a crash
+  make_data_folders_private();
   commands::remove_stale_temporary_files(commands::AppHandle{std::string(commands::kAppIdentifier)});
 
   // One copy per data folder: a second one would save its records over the first one's. A later start is

@@ -88,6 +88,9 @@ struct AppContext {
 inline constexpr std::string_view kAppScheme = "tarnivo";
 inline constexpr std::string_view kAppOrigin = "tarnivo://localhost";
 
+/// The program's name, which names the web view's storage folder under the user's data home.
+inline constexpr std::string_view kProgramName = "tarnivo";
+
 /// Builds the complete context around the given asset table. Reads nothing from disk. Throws
 /// std::runtime_error when the embedded icon is not a 32 × 32 RGBA image.
 AppContext build_app_context(std::span<const EmbeddedAsset> assets);

@@ -18,6 +18,9 @@ Status export_attachment(const AppHandle& app, std::string_view profile_id, std:
   if (!attachments.ok()) return attachments.failure();
   const std::filesystem::path source = attachments.value() / profile_id / stored_name;
   if (!can_read_attributes(source)) return Failure{"Source file not found: " + std::string(stored_name)};
+  if (Status inside = refuse_linked_folders(attachments.value(), profile_id); !inside.ok()) {
+    return Failure{"Cannot copy file: " + inside.error()};
+  }
   if (Status copied = copy_file_over(source, std::filesystem::path(target_path)); !copied.ok()) {
     return Failure{"Cannot copy file: " + copied.error()};
   }

@@ -72,7 +72,9 @@ Result<fs::path> attachments_dir(const AppHandle& app) {
   Result<fs::path> data_path = app_data_path(app);
   if (!data_path.ok()) return data_path;
   const fs::path folder = data_path.value() / "attachments";
-  if (Status created = create_folders(folder); !created.ok()) {
+  Status created = create_folders(data_path.value());
+  if (created.ok()) created = create_store_folders(data_path.value(), "attachments");
+  if (!created.ok()) {
     return Failure{"Cannot create attachments dir: " + created.error()};
   }
   return folder;
@@ -82,7 +84,7 @@ Result<fs::path> index_path(const AppHandle& app, std::string_view profile_id) {
   Result<fs::path> attachments = attachments_dir(app);
   if (!attachments.ok()) return attachments;
   const fs::path profile_folder = attachments.value() / profile_id;
-  if (Status created = create_folders(profile_folder); !created.ok()) return created.failure();
+  if (Status created = create_store_folders(attachments.value(), profile_id); !created.ok()) return created.failure();
   return profile_folder / kIndexName;
 }
 
@@ -118,7 +120,7 @@ Result<AttachmentInfo> save_attachment(const AppHandle& app, const NewAttachment
   Result<fs::path> attachments = attachments_dir(app);
   if (!attachments.ok()) return attachments.failure();
   const fs::path profile_folder = attachments.value() / attachment.profile_id;
-  if (Status created = create_folders(profile_folder); !created.ok()) {
+  if (Status created = create_store_folders(attachments.value(), attachment.profile_id); !created.ok()) {
     return Failure{"Cannot create profile dir: " + created.error()};
   }
 
@@ -159,6 +161,9 @@ Result<std::string> read_attachment(const AppHandle& app, std::string_view profi
   if (!attachments.ok()) return attachments.failure();
   const fs::path file = attachments.value() / profile_id / stored_name;
   if (!can_read_attributes(file)) return Failure{"File not found: " + std::string(stored_name)};
+  if (Status inside = refuse_linked_folders(attachments.value(), profile_id); !inside.ok()) {
+    return Failure{"Cannot read file: " + inside.error()};
+  }
   Result<std::string> content = read_file(file);
   if (!content.ok()) return Failure{"Cannot read file: " + content.error()};
   return encode_base64(content.value());
@@ -171,6 +176,9 @@ Status delete_attachment(const AppHandle& app, std::string_view profile_id, std:
   Result<fs::path> attachments = attachments_dir(app);
   if (!attachments.ok()) return attachments.failure();
   const fs::path file = attachments.value() / profile_id / stored_name;
+  if (Status inside = refuse_linked_folders(attachments.value(), profile_id); !inside.ok()) {
+    return Failure{"Cannot delete file: " + inside.error()};
+  }
   if (can_read_attributes(file)) {
     if (Status deleted = delete_file(file); !deleted.ok()) return Failure{"Cannot delete file: " + deleted.error()};
   }

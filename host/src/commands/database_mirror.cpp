@@ -15,6 +15,9 @@ Result<std::optional<std::string>> load_database(const AppHandle& app, std::stri
   if (!data_dir.ok()) return data_dir.failure();
   const fs::path mirror = data_dir.value() / "profiles" / profile_id / "database.json";
   if (!can_read_attributes(mirror)) return std::optional<std::string>();
+  if (Status inside = refuse_linked_folders(data_dir.value(), fs::path("profiles") / profile_id); !inside.ok()) {
+    return Failure{"Cannot read database: " + inside.error()};
+  }
   Result<std::string> text = read_text_file(mirror);
   if (!text.ok()) return Failure{"Cannot read database: " + text.error()};
   return std::optional<std::string>(std::move(text.value()));
@@ -25,7 +28,7 @@ Status save_database(const AppHandle& app, std::string_view profile_id, std::str
   Result<fs::path> data_dir = get_data_dir(app);
   if (!data_dir.ok()) return data_dir.failure();
   const fs::path profile_folder = data_dir.value() / "profiles" / profile_id;
-  if (Status created = create_folders(profile_folder); !created.ok()) {
+  if (Status created = create_store_folders(data_dir.value(), fs::path("profiles") / profile_id); !created.ok()) {
     return Failure{"Cannot create dir: " + created.error()};
   }
   // Written through a temporary file and a rename, so that a crash or a full disk mid-write leaves the

@@ -11,6 +11,7 @@
 #include <system_error>  // std::system_category, std::error_code
 #include <utility>       // std::exchange
 
+#include "private_files.h"
 #include "store_names.h"
 #include "utf8.h"
 
@@ -28,11 +29,19 @@ class FileDescriptor {
   explicit FileDescriptor(int fd) : fd_(fd) {}
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+    if (this != &other) {
+      if (fd_ >= 0) ::close(fd_);
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
   ~FileDescriptor() {
     if (fd_ >= 0) ::close(fd_);
   }
   int get() const { return fd_; }
   bool valid() const { return fd_ >= 0; }
+  int release() { return std::exchange(fd_, -1); }
 
  private:
   int fd_;
@@ -66,6 +75,14 @@ int write_all(int fd, std::string_view bytes) {
   return 0;
 }
 
+/// Waits for an exclusive flock of the file; 0 or the errno.
+int lock_exclusively(int fd) {
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
 /// Makes a finished rename durable; a failure here changes nothing the caller can act on.
 void sync_folder(const fs::path& folder) {
   FileDescriptor fd(open_retrying(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY));
@@ -78,20 +95,65 @@ std::string system_error_text(int error_number) { return std::system_category().
 
 bool can_read_attributes(const fs::path& path) {
   struct stat info;
-  return !holds_nul(path) && ::stat(path.c_str(), &info) == 0;
+  return !holds_nul(path) && ::lstat(path.c_str(), &info) == 0;
 }
+
+namespace {
+
+/// Creates one folder (0700) unless something is there already; 0 or the errno.
+int make_folder(const fs::path& folder) {
+  if (::mkdir(folder.c_str(), kPrivateFolderMode) == 0 || errno == EEXIST) return 0;
+  return errno;
+}
+
+/// 0 when the folder is absent or a folder of its own; ELOOP for a symbolic link, ENOTDIR for anything else.
+int linked_or_not_folder(const fs::path& folder) {
+  struct stat info;
+  if (::lstat(folder.c_str(), &info) != 0) return errno == ENOENT ? 0 : errno;
+  if (S_ISLNK(info.st_mode)) return ELOOP;
+  return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+}
+
+}  // namespace
 
 Status create_folders(const fs::path& path) {
   if (holds_nul(path)) return Failure{std::string(kNulInPath)};
-  std::error_code error;
-  fs::create_directories(path, error);
-  if (error) return Failure{error.message()};
+  fs::path folder;
+  for (const fs::path& part : path) {
+    folder /= part;
+    if (part.empty() || part == folder.root_path()) continue;
+    if (const int error = make_folder(folder)) return Failure{system_error_text(error)};
+  }
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) return last_system_error();
+  if (!S_ISDIR(info.st_mode)) return Failure{system_error_text(ENOTDIR)};
+  return done();
+}
+
+Status create_store_folders(const fs::path& base, const fs::path& relative) {
+  if (holds_nul(base) || holds_nul(relative)) return Failure{std::string(kNulInPath)};
+  fs::path folder = base;
+  for (const fs::path& part : relative) {
+    folder /= part;
+    if (const int error = make_folder(folder)) return Failure{system_error_text(error)};
+    if (const int error = linked_or_not_folder(folder)) return Failure{system_error_text(error)};
+  }
+  return done();
+}
+
+Status refuse_linked_folders(const fs::path& base, const fs::path& relative) {
+  if (holds_nul(base) || holds_nul(relative)) return Failure{std::string(kNulInPath)};
+  fs::path folder = base;
+  for (const fs::path& part : relative) {
+    folder /= part;
+    if (const int error = linked_or_not_folder(folder); error == ELOOP) return Failure{system_error_text(error)};
+  }
   return done();
 }
 
 Result<std::string> read_file(const fs::path& path) {
   if (holds_nul(path)) return Failure{std::string(kNulInPath)};
-  FileDescriptor fd(open_retrying(path.c_str(), O_RDONLY));
+  FileDescriptor fd(open_retrying(path.c_str(), O_RDONLY | O_NOFOLLOW));
   if (!fd.valid()) return last_system_error();
   struct stat info;
   if (::fstat(fd.get(), &info) != 0) return last_system_error();
@@ -120,7 +182,7 @@ Result<std::string> read_text_file(const fs::path& path) {
 
 Result<FileWriter> FileWriter::create(const fs::path& path) {
   if (holds_nul(path)) return Failure{std::string(kNulInPath)};
-  const int fd = open_retrying(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  const int fd = open_retrying(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, kPrivateFileMode);
   if (fd < 0) return last_system_error();
   return FileWriter(fd);
 }
@@ -153,16 +215,21 @@ Result<ReplacementFile> ReplacementFile::create(const fs::path& path) {
   if (holds_nul(path)) return Failure{std::string(kNulInPath)};
   const fs::path folder = path.parent_path();
   for (int attempt = 0; attempt < 16; ++attempt) {
-    fs::path temporary = folder / temporary_name_for(path.filename().native());
-    const int fd = open_retrying(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-    if (fd >= 0) {
-      // A new file of a random name: nobody else holds it, so the lock is granted at once.
-      ::flock(fd, LOCK_EX | LOCK_NB);
-      return ReplacementFile(path, std::move(temporary), fd);
+    fs::path temporary = folder / temporary_name();
+    FileDescriptor fd(open_retrying(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, kPrivateFileMode));
+    if (!fd.valid()) {
+      if (errno == EEXIST) continue;
+      return last_system_error();
     }
-    if (errno != EEXIST) return last_system_error();
+    // The clean-up at start-up of another process may have found the file before this lock was taken and
+    // removed it (it holds the lock while it removes, so the wait is short): then write under another name.
+    if (const int error = lock_exclusively(fd.get())) return Failure{system_error_text(error)};
+    struct stat info;
+    if (::fstat(fd.get(), &info) != 0) return last_system_error();
+    if (info.st_nlink == 0) continue;
+    return ReplacementFile(path, std::move(temporary), fd.release());
   }
-  return last_system_error();
+  return Failure{system_error_text(EEXIST)};
 }
 
 ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
@@ -208,11 +275,54 @@ Status delete_file(const fs::path& path) {
   return done();
 }
 
+namespace {
+
+/// Opens the target of a copy for writing from its start: a new file with the mode of the user's own files,
+/// or the file there emptied. The source itself (`source` is its attributes) is refused, since emptying it
+/// would lose what is to be copied.
+Result<int> open_copy_target(const fs::path& to, const struct stat& source) {
+  bool created = true;
+  FileDescriptor fd(open_retrying(to.c_str(), O_WRONLY | O_CREAT | O_EXCL, user_file_mode()));
+  if (!fd.valid() && errno == EEXIST) {
+    created = false;
+    fd = FileDescriptor(open_retrying(to.c_str(), O_WRONLY));
+  }
+  if (!fd.valid()) return last_system_error();
+  struct stat info;
+  if (::fstat(fd.get(), &info) != 0) return last_system_error();
+  if (info.st_dev == source.st_dev && info.st_ino == source.st_ino) return Failure{system_error_text(EINVAL)};
+  // The process's creation mask may be narrower than the user's (see private_files.h).
+  if (created ? ::fchmod(fd.get(), user_file_mode()) != 0 : ::ftruncate(fd.get(), 0) != 0) {
+    return last_system_error();
+  }
+  return fd.release();
+}
+
+}  // namespace
+
 Status copy_file_over(const fs::path& from, const fs::path& to) {
   if (holds_nul(from) || holds_nul(to)) return Failure{std::string(kNulInPath)};
-  std::error_code error;
-  fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
-  if (error) return Failure{error.message()};
+  FileDescriptor source(open_retrying(from.c_str(), O_RDONLY | O_NOFOLLOW));
+  if (!source.valid()) return last_system_error();
+  struct stat info;
+  if (::fstat(source.get(), &info) != 0) return last_system_error();
+  if (!S_ISREG(info.st_mode)) return Failure{system_error_text(S_ISDIR(info.st_mode) ? EISDIR : EINVAL)};
+  Result<int> opened = open_copy_target(to, info);
+  if (!opened.ok()) return opened.failure();
+  FileDescriptor target(opened.value());
+  std::string buffer(256 * 1024, '\0');
+  while (true) {
+    const ssize_t n = ::read(source.get(), buffer.data(), buffer.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return last_system_error();
+    }
+    if (n == 0) break;
+    if (const int error = write_all(target.get(), std::string_view(buffer.data(), static_cast<std::size_t>(n)))) {
+      return Failure{system_error_text(error)};
+    }
+  }
+  if (::close(target.release()) != 0) return last_system_error();
   return done();
 }
 

@@ -13,13 +13,24 @@ namespace tarnivo::commands {
 /// The operating system's description of an errno value.
 std::string system_error_text(int error_number);
 
-/// Whether the path's attributes can be read (following symbolic links).
+/// Whether the path's own attributes can be read: a symbolic link counts as there, whatever it points to.
 bool can_read_attributes(const std::filesystem::path& path);
 
-/// Creates the folder and every missing parent; an existing folder is no error.
+/// Creates the folder and every missing parent, each readable by its owner alone (0700); an existing folder
+/// is no error and keeps its mode. Symbolic links on the way are followed (the user may keep the data
+/// elsewhere).
 Status create_folders(const std::filesystem::path& path);
 
-/// Reads the whole file as bytes.
+/// Creates the folders of `relative` below `base` as create_folders does, except that none of them may be a
+/// symbolic link: the store's own folders never lead out of it. Failure: the system's text (for a link, that
+/// of ELOOP).
+Status create_store_folders(const std::filesystem::path& base, const std::filesystem::path& relative);
+
+/// Refuses, with the system's text for ELOOP, a folder of `relative` below `base` that is a symbolic link;
+/// folders that do not exist are no failure. Creates nothing.
+Status refuse_linked_folders(const std::filesystem::path& base, const std::filesystem::path& relative);
+
+/// Reads the whole file as bytes. A symbolic link is not followed (the system's text for ELOOP).
 Result<std::string> read_file(const std::filesystem::path& path);
 
 /// Reads the whole file as UTF-8 text; ill-formed UTF-8 fails with "stream did not contain valid UTF-8".
@@ -28,7 +39,8 @@ Result<std::string> read_text_file(const std::filesystem::path& path);
 /// A file open for writing from its start, closed at the end of its life.
 class FileWriter {
  public:
-  /// Creates the file, or truncates it.
+  /// Creates the file (readable and writable by its owner alone), or truncates it; a symbolic link in its
+  /// place is not followed.
   static Result<FileWriter> create(const std::filesystem::path& path);
   FileWriter(FileWriter&& other) noexcept;
   FileWriter& operator=(FileWriter&&) = delete;
@@ -47,11 +59,11 @@ class FileWriter {
 /// Writes the bytes over the file in place: created, or truncated first.
 Status write_file(const std::filesystem::path& path, std::string_view bytes);
 
-/// A new version of a file, written beside it under a temporary name (temporary_name_for) and put in its
-/// place by commit(), so that a crash or a full disk never leaves a truncated or mixed file. Until then the
-/// old file stays whole; a failure, or a writer dropped without commit, removes the temporary file. The
-/// writer holds an exclusive flock on the temporary file for its whole life, which tells the clean-up at
-/// start-up that it is in use.
+/// A new version of a file, written beside it under a temporary name (temporary_name) and put in its place
+/// by commit(), so that a crash or a full disk never leaves a truncated or mixed file. Until then the old
+/// file stays whole; a failure, or a writer dropped without commit, removes the temporary file. The file is
+/// readable and writable by its owner alone. The writer holds an exclusive flock on the temporary file for
+/// its whole life, which tells the clean-up at start-up that it is in use.
 class ReplacementFile {
  public:
   static Result<ReplacementFile> create(const std::filesystem::path& path);
@@ -83,7 +95,9 @@ Status write_file_atomically(const std::filesystem::path& path, std::string_view
 /// Deletes the file (never a folder).
 Status delete_file(const std::filesystem::path& path);
 
-/// Copies the file onto the target, replacing a file there; missing folders on the way are not created.
+/// Copies the file onto the target, replacing a file there; missing folders on the way are not created. The
+/// source is not followed when it is a symbolic link; the target is taken as it stands. A new target gets the
+/// mode of the user's own files (user_file_mode), being the user's copy; a replaced one keeps its mode.
 Status copy_file_over(const std::filesystem::path& from, const std::filesystem::path& to);
 
 }  // namespace tarnivo::commands

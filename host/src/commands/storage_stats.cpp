@@ -39,6 +39,7 @@ Result<StorageStats> get_storage_stats(const AppHandle& app, std::string_view pr
   stats.attachments_path = to_utf8_lossy(profile_folder.native());
   stats.data_path = to_utf8_lossy(data_dir.value().native());
   if (!can_read_attributes(profile_folder)) return stats;
+  if (Status inside = refuse_linked_folders(attachments.value(), profile_id); !inside.ok()) return inside.failure();
 
   std::error_code error;
   fs::directory_iterator entries(profile_folder, error);

@@ -16,9 +16,9 @@ bool is_lower_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= '
 
 }  // namespace
 
-std::string temporary_name_for(std::string_view target) {
-  std::string name(1, '.');
-  name.append(target).append(kTemporaryMark).append(random_hex(kTemporaryDigits));
+std::string temporary_name() {
+  std::string name(".partial");
+  name.append(kTemporaryMark).append(random_hex(kTemporaryDigits));
   return name;
 }
 

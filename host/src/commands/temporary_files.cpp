@@ -6,7 +6,6 @@
 #include <sys/stat.h>  // fstat
 #include <unistd.h>    // close, unlink
 
-#include <ctime>         // std::time
 #include <system_error>  // std::error_code
 
 #include "data_dir.h"
@@ -34,19 +33,22 @@ class OpenFile {
   int fd_;
 };
 
-/// Removes the file when it is a regular file, old enough and not locked by a live writer. The lock is held
-/// while the file is removed, so a writer cannot take the file up in between.
-bool remove_if_stale(const fs::path& path, std::time_t modified_before) {
+/// Removes the file when it is a regular file that no live writer holds. The lock is held while the file is
+/// removed, and the name must still be that file's (a writer renames its file when done), so neither a
+/// writer's file nor the file it became is ever removed.
+bool remove_if_stale(const fs::path& path) {
   OpenFile file(path);
   if (file.get() < 0) return false;
   struct stat info;
-  if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_mtime >= modified_before) return false;
+  if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
   if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) return false;
+  struct stat named;
+  if (::lstat(path.c_str(), &named) != 0 || named.st_dev != info.st_dev || named.st_ino != info.st_ino) return false;
   return ::unlink(path.c_str()) == 0;
 }
 
 /// The temporary files directly in each folder directly under `parent` (symbolic links are not followed).
-std::size_t clean_folders_under(const fs::path& parent, std::time_t modified_before) {
+std::size_t clean_folders_under(const fs::path& parent) {
   std::size_t removed = 0;
   std::error_code error;
   for (fs::directory_iterator folders(parent, error), end; !error && folders != end; folders.increment(error)) {
@@ -56,7 +58,7 @@ std::size_t clean_folders_under(const fs::path& parent, std::time_t modified_bef
     for (fs::directory_iterator files(folders->path(), list_error); !list_error && files != end;
          files.increment(list_error)) {
       if (!is_temporary_name(files->path().filename().native())) continue;
-      if (remove_if_stale(files->path(), modified_before)) ++removed;
+      if (remove_if_stale(files->path())) ++removed;
     }
   }
   return removed;
@@ -64,11 +66,8 @@ std::size_t clean_folders_under(const fs::path& parent, std::time_t modified_bef
 
 }  // namespace
 
-std::size_t remove_stale_temporary_files(const fs::path& data_dir, std::chrono::minutes stale_after) {
-  const std::time_t modified_before =
-      std::time(nullptr) - static_cast<std::time_t>(std::chrono::seconds(stale_after).count());
-  return clean_folders_under(data_dir / "profiles", modified_before) +
-         clean_folders_under(data_dir / "attachments", modified_before);
+std::size_t remove_stale_temporary_files(const fs::path& data_dir) {
+  return clean_folders_under(data_dir / "profiles") + clean_folders_under(data_dir / "attachments");
 }
 
 std::size_t remove_stale_temporary_files(const AppHandle& app) {

@@ -4,7 +4,10 @@
 #include <memory>      // std::unique_ptr
 #include <optional>    // std::optional
 
+#include <sys/stat.h>  // chmod
+
 #include "app/download_target.h"
+#include "commands/private_files.h"
 
 namespace tarnivo::platform {
 namespace {
@@ -87,6 +90,10 @@ void note_failure(WebKitDownload* download, GError* error, gpointer) {
 void report_end(WebKitDownload* download, gpointer) {
   auto& record = record_of(download);
   record.in_progress->paths.erase(record.reserved_path);
+  // The web view's processes create files for their owner alone; a download is the user's own copy.
+  if (!record.failure && !record.reserved_path.empty()) {
+    ::chmod(record.reserved_path.c_str(), commands::user_file_mode());
+  }
   if (!record.in_progress->on_end) return;
   const app::DownloadEnd end{
       .outcome = record.failure.value_or(app::DownloadOutcome::kSaved),

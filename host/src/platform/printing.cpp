@@ -1,10 +1,12 @@
 #include "printing.h"
 
 #include <gtk/gtk.h>
+#include <sys/stat.h>  // chmod
 
 #include <memory>  // std::unique_ptr
 
 #include "app/print_target.h"
+#include "commands/private_files.h"
 #include "glib_ptr.h"
 
 namespace tarnivo::platform {
@@ -46,9 +48,19 @@ void offer_file_named_after_title(WebKitWebView* view, WebKitPrintOperation* ope
   webkit_print_operation_set_print_settings(operation, settings.get());
 }
 
+// The web view's processes create files for their owner alone; a printed PDF is the user's own copy.
+void give_print_file_user_mode(WebKitPrintOperation* operation, gpointer) {
+  GtkPrintSettings* settings = webkit_print_operation_get_print_settings(operation);
+  const char* uri = settings ? gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_URI) : nullptr;
+  if (!uri) return;
+  std::unique_ptr<char, decltype(&g_free)> path(g_filename_from_uri(uri, nullptr, nullptr), g_free);
+  if (path) ::chmod(path.get(), tarnivo::commands::user_file_mode());
+}
+
 gboolean prepare_print(WebKitWebView* view, WebKitPrintOperation* operation, gpointer) {
   webkit_print_operation_set_page_setup(operation, page_with_margins().get());
   offer_file_named_after_title(view, operation);
+  g_signal_connect(operation, "finished", G_CALLBACK(give_print_file_user_mode), nullptr);
   return FALSE;  // the web view's own handler then shows the dialog with these defaults
 }
 

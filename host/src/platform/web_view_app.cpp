@@ -307,7 +307,7 @@ void AppBuilder::set_command_handler(app::CommandHandler handler) { command_hand
 std::optional<std::string> AppBuilder::run(app::AppContext context, FatalError on_fatal) && {
   g_log_set_writer_func(write_log, reinterpret_cast<gpointer>(on_fatal), nullptr);
   // The program's name names the web view's storage folder; it must not follow the executable's file name.
-  g_set_prgname("tarnivo");
+  g_set_prgname(std::string(app::kProgramName).c_str());
   paint_on_processor_without_gpu();
   if (!gtk_init_check(nullptr, nullptr)) return display_failure();
 

@@ -163,6 +163,22 @@ TEST_F(AttachmentStoreTest, AStoredNameThatFailsTheCheckIsRefusedAndNothingIsWri
   EXPECT_EQ(folder_names(data_dir() / "attachments"), std::vector<std::string>{"p1"});
 }
 
+// The file system takes names of up to 255 bytes; writing through a temporary name must not shorten that.
+TEST_F(AttachmentStoreTest, StoredNamesUpToTheFileSystemsLimitAreWrittenAndReadBack) {
+  for (const std::size_t length : {242u, 250u, 255u}) {
+    SCOPED_TRACE(length);
+    // The reference, "_", 8 digits, "." and "pdf".
+    const std::string reference = "LIT-" + std::string(length - 13 - 4, 'x');
+    const AttachmentInfo record = saved("Zm9v", "scan", reference);
+    ASSERT_EQ(record.stored_name.size(), length);
+    EXPECT_EQ(read_bytes(profile_folder() / record.stored_name), "foo");
+    EXPECT_EQ(answer("read_attachment", R"({"profileId":"p1","storedName":)" + json_quoted(record.stored_name) + "}").value,
+              "\"Zm9v\"");
+  }
+  const Answer too_long = save("Zm9v", "scan", "LIT-" + std::string(256 - 13 - 4, 'x'));
+  EXPECT_EQ(too_long.value, "Cannot write file: File name too long");
+}
+
 TEST_F(AttachmentStoreTest, TwoSavesOfOneFileGiveTwoRecordsAndTwoFiles) {
   const AttachmentInfo first = saved("Zm9v");
   const AttachmentInfo second = saved("Zm9v");

@@ -1,7 +1,14 @@
 #include "commands/folder_opener.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>  // chmod
+#include <sys/stat.h>  // chmod, mkfifo
+#include <sys/wait.h>  // waitpid
+
+#include <cerrno>   // errno, ECHILD
+#include <chrono>   // std::chrono_literals
+#include <fstream>  // std::ofstream
+#include <future>   // std::async
+#include <thread>   // std::this_thread::sleep_for
 
 #include "commands/json_reader.h"
 #include "test_support.h"
@@ -10,6 +17,7 @@ namespace tarnivo::commands {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using testing::CommandTest;
 using testing::json_quoted;
 using testing::read_bytes;
@@ -22,13 +30,20 @@ class FolderOpenerTest : public CommandTest {
  protected:
   FolderOpenerTest() : path_("PATH", bin_.path().string() + ":/usr/bin:/bin") {}
 
-  void install_opener(int exit_status) {
+  /// `before` runs in the opener before it records its argument.
+  void install_opener(int exit_status, const std::string& before = "") {
     const fs::path opener = bin_.path() / kOpenerProgram;
-    write_bytes(opener, "#!/bin/sh\nprintf '%s' \"$1\" > '" + record().string() + "'\necho chatter\nexit " +
+    write_bytes(opener, "#!/bin/sh\n" + before + "printf '%s' \"$1\" > '" + record().string() + ".part'\nmv '" +
+                            record().string() + ".part' '" + record().string() + "'\necho chatter\nexit " +
                             std::to_string(exit_status) + "\n");
     ::chmod(opener.c_str(), 0755);
   }
   fs::path record() const { return bin_.path() / "argument"; }
+  /// What the opener recorded; the command does not wait for the opener, so this does (at most 20 s).
+  std::string recorded() const {
+    for (int i = 0; i < 2000 && !fs::exists(record()); ++i) std::this_thread::sleep_for(10ms);
+    return fs::exists(record()) ? read_bytes(record()) : "(nothing recorded)";
+  }
   Answer open(const std::string& path) const {
     return answer("open_in_explorer", R"({"path":)" + json_quoted(path) + "}");
   }
@@ -62,7 +77,7 @@ TEST_F(FolderOpenerTest, HandsThePathOverAsOneArgumentThatIsNeverAnOption) {
     const Answer result = open(c.path);
     EXPECT_TRUE(result.ok) << result.value;
     EXPECT_EQ(result.value, "true");
-    EXPECT_EQ(read_bytes(record()), c.handed);
+    EXPECT_EQ(recorded(), c.handed);
   }
   EXPECT_FALSE(fs::exists("pwned"));
 }
@@ -74,7 +89,7 @@ TEST_F(FolderOpenerTest, OpensTheAttachmentFolderThatTheStatisticsName) {
   ASSERT_TRUE(parsed.ok());
   const std::string folder(find_member(parsed.value().root, "attachments_path")->text);
   EXPECT_EQ(open(folder).value, "true");
-  EXPECT_EQ(read_bytes(record()), folder);
+  EXPECT_EQ(recorded(), folder);
 }
 
 TEST_F(FolderOpenerTest, Failures) {
@@ -83,14 +98,12 @@ TEST_F(FolderOpenerTest, Failures) {
     std::optional<int> opener_status;  // none: no opener in PATH
     std::string path;
     std::string error;
-    bool started;
   };
   const Case cases[] = {
-      {"double quote refused before anything starts", 0, "/tmp/a\"b", "Cannot open: /tmp/a\"b", false},
+      {"double quote refused before anything starts", 0, "/tmp/a\"b", "Cannot open: /tmp/a\"b"},
       {"NUL refused before anything starts", 0, std::string("/tmp/a\0b", 8),
-       "Cannot open: file name contains a NUL character", false},
-      {"opener fails", 4, "/tmp/x", "Cannot open: `xdg-open` exited with status 4", true},
-      {"opener missing", std::nullopt, "/tmp/x", "Cannot open: No such file or directory", false},
+       "Cannot open: file name contains a NUL character"},
+      {"opener missing", std::nullopt, "/tmp/x", "Cannot open: No such file or directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -101,8 +114,38 @@ TEST_F(FolderOpenerTest, Failures) {
     const Answer result = open(c.path);
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.value, c.error);
-    EXPECT_EQ(fs::exists(record()), c.started);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_FALSE(fs::exists(record()));
   }
+}
+
+TEST_F(FolderOpenerTest, AnOpenerThatCannotRunIsReported) {
+  const fs::path opener = bin_.path() / kOpenerProgram;
+  write_bytes(opener, "#!/bin/sh\n");
+  ::chmod(opener.c_str(), 0644);  // not executable
+  ScopedEnv only_bin("PATH", bin_.path().string());
+  EXPECT_EQ(open("/tmp/x").value, "Cannot open: Permission denied");
+}
+
+// The opener hands the path to a handler, which may take its time (a dialog, a slow program): the command
+// answers once the opener runs, and the opener's end is not this process's to wait for.
+TEST_F(FolderOpenerTest, AnswersAtOnceWhileTheOpenerStillRunsAndLeavesNoChildBehind) {
+  const fs::path gate = bin_.path() / "gate";
+  ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
+  install_opener(0, "read line < '" + gate.string() + "'\n");  // waits until the test opens the gate
+  auto answered = std::async(std::launch::async, [&] { return open("/tmp/slow"); });
+  const bool answered_while_waiting = answered.wait_for(20s) == std::future_status::ready;
+  EXPECT_TRUE(answered_while_waiting);
+  EXPECT_FALSE(fs::exists(record()));  // the opener is still at its gate
+  {
+    std::ofstream open_gate(gate);  // lets the opener go on
+    open_gate << "go\n";
+  }
+  EXPECT_EQ(answered.get().value, "true");
+  EXPECT_EQ(recorded(), "/tmp/slow");
+  // Nothing left for this process to reap: the opener was never its child, the one between was reaped.
+  EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
 }
 
 }  // namespace

@@ -15,37 +15,30 @@ using testing::folder_names;
 using testing::TempFolder;
 using testing::write_bytes;
 
-/// Makes the file look last written `minutes` ago.
-void age(const fs::path& file, int minutes) {
-  fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::minutes(minutes));
-}
-
-TEST(TemporaryFilesTest, RemovesOnlyStaleTemporaryFilesOfTheHostsOwnFolders) {
+// A host killed while writing is often started again at once: what it left is removed then, however new.
+TEST(TemporaryFilesTest, RemovesTheTemporaryFilesOfTheHostsOwnFoldersThatNoWriterHolds) {
   struct Case {
     const char* name;
-    fs::path file;  // under the data folder
-    int age_minutes;
+    fs::path file;  // under the data folder, written just before the clean-up
     bool removed;
   };
   const Case cases[] = {
-      {"a database left by a crash", "profiles/p1/.database.json.tmp-0a1b2c3d", 60, true},
-      {"an index left by a crash", "attachments/p1/._index.json.tmp-ffff0000", 11, true},
-      {"an attachment left by a crash", "attachments/p2/.LIT-1_0a1b2c3d.pdf.tmp-12345678", 600, true},
-      {"too recent: a writer may still be at work", "profiles/p1/.database.json.tmp-11111111", 2, false},
-      {"the database itself", "profiles/p1/database.json", 60, false},
-      {"the index itself", "attachments/p1/_index.json", 60, false},
-      {"the index's lock file", "attachments/p1/_index.json.lock", 60, false},
-      {"a stored attachment", "attachments/p1/LIT-1_0a1b2c3d.tmp-0a1b2c3d", 60, false},
-      {"not the host's pattern", "profiles/p1/.database.json.tmp-XYZ", 60, false},
-      {"directly in the data folder", ".database.json.tmp-0a1b2c3d", 60, false},
-      {"in a folder the host does not write", "keys/.seal.key.tmp-0a1b2c3d", 60, false},
-      {"one level too deep", "attachments/p1/sub/.a.tmp-0a1b2c3d", 60, false},
+      {"a database left by a crash", "profiles/p1/.partial.tmp-0a1b2c3d", true},
+      {"an index left by a crash", "attachments/p1/.partial.tmp-ffff0000", true},
+      {"an attachment left by a crash of an earlier build", "attachments/p2/.LIT-1_0a1b2c3d.pdf.tmp-12345678", true},
+      {"the database itself", "profiles/p1/database.json", false},
+      {"the index itself", "attachments/p1/_index.json", false},
+      {"the index's lock file", "attachments/p1/_index.json.lock", false},
+      {"a stored attachment", "attachments/p1/LIT-1_0a1b2c3d.tmp-0a1b2c3d", false},
+      {"not the host's pattern", "profiles/p1/.database.json.tmp-XYZ", false},
+      {"directly in the data folder", ".partial.tmp-0a1b2c3d", false},
+      {"in a folder the host does not write", "keys/.seal.key.tmp-0a1b2c3d", false},
+      {"one level too deep", "attachments/p1/sub/.a.tmp-0a1b2c3d", false},
   };
   TempFolder data;
   for (const Case& c : cases) {
     fs::create_directories((data.path() / c.file).parent_path());
     write_bytes(data.path() / c.file, "content");
-    age(data.path() / c.file, c.age_minutes);
   }
   EXPECT_EQ(remove_stale_temporary_files(data.path()), 3u);
   for (const Case& c : cases) {
@@ -63,7 +56,7 @@ TEST(TemporaryFilesTest, LeavesAFileThatALiveWriterHolds) {
   ASSERT_TRUE(writer.ok()) << writer.error();
   const std::vector<std::string> names = folder_names(folder);
   ASSERT_EQ(names.size(), 1u);
-  age(folder / names[0], 60);
+  fs::last_write_time(folder / names[0], fs::file_time_type::clock::now() - std::chrono::hours(1));
   EXPECT_EQ(remove_stale_temporary_files(data.path()), 0u);
   EXPECT_EQ(folder_names(folder), names);
   // Once the writer is done with it (here: gone without finishing), nothing of it is left.
@@ -76,7 +69,6 @@ TEST(TemporaryFilesTest, FollowsNoSymbolicLinkOutOfItsFolders) {
   TempFolder elsewhere;
   const fs::path outside = elsewhere.path() / ".database.json.tmp-0a1b2c3d";
   write_bytes(outside, "not the host's");
-  age(outside, 60);
   fs::create_directories(data.path() / "profiles" / "p1");
   fs::create_directory_symlink(elsewhere.path(), data.path() / "profiles" / "linked");
   fs::create_symlink(outside, data.path() / "profiles" / "p1" / ".database.json.tmp-99999999");
