@@ -58,7 +58,10 @@ TEST_F(PrivateFilesTest, TheStoresFoldersAndFilesAreTheOwnersAlone) {
   }
 }
 
-TEST_F(PrivateFilesTest, AnExportedCopyHasTheUsersUsualMode) {
+// The application narrows its mask at start, so that the web view's own files are private too; a copy for
+// the user still gets the mode that the user's mask gives.
+TEST_F(PrivateFilesTest, AnExportedCopyHasTheUsersUsualModeUnderTheApplicationsMask) {
+  make_new_files_private();
   const Answer saved = answer("save_attachment", R"({"profileId":"p1","litigeRef":"LIT-0001","eventId":"",)"
                                                  R"("fileName":"a.pdf","fileDataBase64":"Zm9v","mimeType":"x"})");
   const std::size_t at = saved.value.find("LIT-0001_");
@@ -69,6 +72,7 @@ TEST_F(PrivateFilesTest, AnExportedCopyHasTheUsersUsualMode) {
                                             R"(,"targetPath":)" + json_quoted(target.string()) + "}")
                 .value,
             "true");
+  EXPECT_EQ(mode_of(data_dir() / "attachments" / "p1" / stored_name), 0600);
   EXPECT_EQ(mode_of(target), 0644);
 }
 
