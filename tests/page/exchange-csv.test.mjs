@@ -183,6 +183,30 @@ test('import: the kind from the column names, defaults, raised counters and the 
   }
 });
 
+test('import: rows without a reference are numbered only while every number is exact; past that, nothing is imported', async () => {
+  const LAST = Number.MAX_SAFE_INTEGER; // 9007199254740991
+  const rows = (n) => 'ref;obj;adv\n' + Array.from({ length: n }, (_, i) => `;Objet ${i + 1};Adv`).join('\n');
+  const cases = [
+    { name: 'two numbers left, three rows', text: rows(3), l: LAST - 2, ok: false, refs: [] },
+    { name: 'at the last exact number, one row', text: rows(1), l: LAST, ok: false, refs: [] },
+    { name: 'rows with their own references need no number', text: 'ref;obj\nLTG-9;A', l: LAST, ok: true, refs: ['LTG-9'] },
+    { name: 'two numbers left, two rows', text: rows(2), l: LAST - 2, ok: true, refs: [`LTG-IMP-${LAST - 1}`, `LTG-IMP-${LAST}`] },
+  ];
+  for (const c of cases) {
+    const page = await open(makeDb(), { cnt: { s: 1, c: 1, l: c.l, k: 1 } });
+    await pickFile(page, 'inp-csv', 'f.csv', c.text);
+    await page.waitForFunction(() => !document.getElementById('csv-result').hidden);
+    const text = await page.evaluate(() => document.getElementById('csv-result').textContent);
+    assert.equal(text, c.ok ? `${c.refs.length} litiges importés`
+      : "Erreur : la numérotation LTG-IMP- dépasserait le plus grand numéro exact (9007199254740991) ; rien n'a été importé.", c.name);
+    const after = await stored(page);
+    assert.deepEqual((after.db ? after.db.lit : []).map((r) => r.ref), c.refs, c.name);
+    assert.deepEqual((await memory(page)).db.lit.map((r) => r.ref), c.refs, c.name);
+    if (c.ok) assert.equal(after.cnt.l, c.refs.some((r) => r.startsWith('LTG-IMP-')) ? LAST : c.l, c.name);
+    await page.context().close();
+  }
+});
+
 test("import refusals: empty, one line, unknown columns (the export's own labels, other cases) leave the data alone", async () => {
   const page = await open(makeDb({ ctr: CONTRACTS }));
   const exported = (await downloadFrom(page, 'btn-export-ctr-csv')).bytes.toString('utf8');

@@ -61,6 +61,32 @@ test('references come from the counters, padded to four digits and never cut; ea
   }
 });
 
+test('a counter whose next value would not be exact refuses the creation with its reason, and nothing is saved', async () => {
+  const LAST = Number.MAX_SAFE_INTEGER; // 9007199254740991
+  const page = await openRegisters(browser, makeDb(), { cnt: { s: LAST - 1, c: LAST - 1, l: LAST - 1, k: LAST - 1 } });
+  const prefixes = { soc: 'SOC-', ctr: 'CTR-', lit: 'LIT-', cons: 'CONS-' };
+  for (const [kind, form] of Object.entries(FORMS)) {
+    await createRecord(page, kind, 'Dernier numéro exact');
+    assert.equal(await isOpen(page, form.modal), false, kind);
+    const alerts = page.dialogs.length;
+    await createRecord(page, kind, 'Un de trop');
+    assert.equal(page.dialogs.length, alerts + 1, kind);
+    assert.deepEqual({ ...page.dialogs.at(-1) }, {
+      type: 'alert',
+      message: `Création impossible : la numérotation ${prefixes[kind]} dépasserait le plus grand numéro exact (9007199254740991). Rien n'a été enregistré.`,
+    }, kind);
+    assert.equal(await isOpen(page, form.modal), true, kind);
+    await page.click(form.cancel);
+  }
+  const { db, cnt } = await stored(page);
+  for (const [kind, prefix] of Object.entries(prefixes)) {
+    assert.deepEqual(db[kind].map((r) => r.ref), [prefix + (LAST - 1)], kind);
+  }
+  assert.deepEqual(cnt, { s: LAST, c: LAST, l: LAST, k: LAST });
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
 test('a cancelled form spends no number and the toasts of creation and update are exact', async () => {
   const page = await openRegisters(browser, makeDb(), { cnt: { s: 1, c: 4, l: 1, k: 1 } });
   await showPage(page, 'contrats');

@@ -157,28 +157,40 @@ function splitTags(text, separator, trim) {
   return String(text || '').split(separator).map((t) => (trim ? t.trim() : t)).filter((t) => t !== '');
 }
 
+/** Per kind of file: the counter that numbers rows without a reference, and the prefix of those references. */
+const CSV_REF_COUNTERS = { lit: ['l', 'LTG-IMP-'], ctr: ['c', 'CTR-IMP-'], soc: ['s', 'SOC-IMP-'] };
+
 /** The reference of a row, or the import reference of the raised counter when the row has none. */
-function csvRef(row, counter, prefix) {
+function csvRef(row, kind) {
   if (row.ref) return row.ref;
+  const [counter, prefix] = CSV_REF_COUNTERS[kind];
   CNT[counter] += 1;
   return prefix + CNT[counter];
 }
 
+/** The refusal of an import whose rows without a reference would need numbers past the exact ones, or null. */
+function csvCounterRefusal(kind, rows) {
+  const [counter, prefix] = CSV_REF_COUNTERS[kind];
+  const needed = rows.filter((row) => !row.ref).length;
+  if (needed === 0 || counterCanGive(CNT[counter], needed)) return null;
+  return 'Erreur : ' + counterLimitText(prefix) + " ; rien n'a été importé.";
+}
+
 const CSV_RECORD_BUILDERS = {
   lit: (r) => ({
-    ref: csvRef(r, 'l', 'LTG-IMP-'), obj: r.obj || '', adv: r.adv || '', jur: r.jur || '', ctr: r.ctr || '',
+    ref: csvRef(r, 'lit'), obj: r.obj || '', adv: r.adv || '', jur: r.jur || '', ctr: r.ctr || '',
     tags: splitTags(r.tags, ';', false), risque: r.risque || '', niv: r.niv || 'Modere', stat: r.stat || 'Actif',
     date: r.date || '', date_dec: r.date_dec || '', type_presc: r.type_presc || '', aud: '', rg: '',
     honoraires: r.honoraires || '', notes: r.notes || '', events: [], checks: [], analyse: '',
   }),
   ctr: (r) => ({
-    ref: csvRef(r, 'c', 'CTR-IMP-'), titre: r.titre || '', type: r.type || '', partie: r.partie || '', soc: r.soc || '',
+    ref: csvRef(r, 'ctr'), titre: r.titre || '', type: r.type || '', partie: r.partie || '', soc: r.soc || '',
     debut: r.debut || '', fin: r.fin || '', val: r.val || '', stat: r.stat || 'En cours',
     tags: splitTags(r.tags, ';', false), notes: r.notes || '',
   }),
   // The company conversion prompts put a company's tags in one cell, separated by commas.
   soc: (r) => ({
-    ref: csvRef(r, 's', 'SOC-IMP-'), nom: r.nom || '', forme: r.forme || 'SAS', siren: r.siren || '',
+    ref: csvRef(r, 'soc'), nom: r.nom || '', forme: r.forme || 'SAS', siren: r.siren || '',
     pays: r.pays || 'France', tags: splitTags(r.tags, ',', true), stat: r.stat || 'Active', notes: '',
   }),
 };
@@ -214,6 +226,8 @@ function importCsvText(text) {
   if (!parsed || !parsed.rows.length) return { ok: false, text: 'CSV vide.' };
   const kind = csvKind(parsed.headers);
   if (!kind) return { ok: false, text: CSV_UNKNOWN_TEXT };
+  const refused = csvCounterRefusal(kind, parsed.rows);
+  if (refused) return { ok: false, text: refused };
   const records = parsed.rows.map(CSV_RECORD_BUILDERS[kind]);
   for (const record of records) DB[kind].push(record);
   if (!persist()) return { ok: false, text: 'Erreur : ' + CSV_REFUSED_SAVE_TEXT };

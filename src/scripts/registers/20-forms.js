@@ -164,6 +164,10 @@ function readFormMembers(form, stored) {
 
 function appendNewRecord(form) {
   const number = counterValue(form.counter);
+  if (!counterCanGive(number, 1)) {
+    alert("Création impossible : " + counterLimitText(form.refPrefix) + ". Rien n'a été enregistré.");
+    return false;
+  }
   const previousCounter = CNT[form.counter];
   const record = { ref: formatRef(form.refPrefix, number, form.refWidth) };
   Object.assign(record, readFormMembers(form, null));

@@ -94,6 +94,20 @@ function isUsableCounter(value) {
 }
 
 /**
+ * True when a counter at `value` can give `count` more numbers and then be stored: every number it gives and the
+ * value it ends at are whole numbers that JavaScript holds exactly (past 2^53 - 1, raising by one can give a
+ * number already given).
+ */
+function counterCanGive(value, count) {
+  return Number.isSafeInteger(value) && Number.isSafeInteger(value + count);
+}
+
+/** Why a creation that would need a number past the exact ones is refused. */
+function counterLimitText(prefix) {
+  return 'la numérotation ' + prefix + ' dépasserait le plus grand numéro exact (' + Number.MAX_SAFE_INTEGER + ')';
+}
+
+/**
  * The next number of a counter, worked out from the highest number among its kind's references (at least 1);
  * a reference whose next number would not be a usable counter is left out.
  */
