@@ -3,8 +3,9 @@
 // The scripts run in the page through WebKitGTK's own remote inspector (see webkit-remote-console.mjs).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFile } from 'node:fs/promises';
+import { readFile, readdir, lstat } from 'node:fs/promises';
 import path from 'node:path';
+import { waitFor } from './xvfb.mjs';
 import { startInspectedWindow, stopInspectedWindow } from './webkit-remote-console.mjs';
 
 let display;
@@ -57,5 +58,40 @@ test('a write of a profile data record is mirrored into database.json in the use
     const loaded = await page.evaluate('(localStorage.setItem("qv-last-pf", "e2e"), QV_DB.load())');
     assert.deepEqual(loaded, JSON.parse(text), size);
     assert.equal(await readFile(path.join(dataDir(), 'profiles/e2e/database.json'), 'utf8'), text, size);
+  }
+});
+
+/** Every folder and regular file under `root` (itself included), with its permission bits as octal text. */
+async function modesUnder(root) {
+  const found = [];
+  const visit = async (at) => {
+    const info = await lstat(at);
+    if (info.isDirectory()) {
+      found.push({ path: at, folder: true, mode: (info.mode & 0o7777).toString(8) });
+      for (const name of await readdir(at)) await visit(path.join(at, name));
+    } else if (info.isFile()) {
+      found.push({ path: at, folder: false, mode: (info.mode & 0o7777).toString(8) });
+    }
+  };
+  await visit(root);
+  return found;
+}
+
+test("the host's data folder and the web view's, and every file the two keep in them, are the user's alone", async () => {
+  await page.evaluate('localStorage.setItem("qvp-e2e-data", JSON.stringify({lit: [{ref: "LIT-0001"}]}))');
+  await page.evaluate(`__HOST_INTERNALS__.invoke("save_attachment", {profileId: "e2e", litigeRef: "LIT-0001",
+    eventId: "", fileName: "a.pdf", fileDataBase64: "Zm9v", mimeType: "application/pdf"})`);
+  const webViewDir = path.join(home.dir, '.local/share/tarnivo');
+  // The web view writes its local storage a moment after the page stores something.
+  const webViewFiles = await waitFor('the web view\'s local-storage files', async () => {
+    const files = (await modesUnder(webViewDir)).filter((entry) => !entry.folder && /localstorage/i.test(entry.path));
+    return files.length > 0 && files;
+  });
+  const host = await modesUnder(dataDir());
+  assert.ok(host.some((entry) => entry.path.endsWith('database.json')));
+  assert.ok(host.some((entry) => /LIT-0001_[0-9a-f]{8}\.pdf$/.test(entry.path)));
+  assert.ok(webViewFiles.length > 0);
+  for (const entry of [...host, ...await modesUnder(webViewDir)]) {
+    assert.equal(entry.mode, entry.folder ? '700' : '600', entry.path);
   }
 });

@@ -7,7 +7,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { readFile, readdir, rename, rm, writeFile } from 'node:fs/promises';
+import { readFile, readdir, rename, rm, stat, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { promisify } from 'node:util';
 import { waitFor, findWindow, windowGeometry, screenshot, x, sleep } from './xvfb.mjs';
@@ -219,6 +219,9 @@ test('downloads started in the same turn all land, under distinct names, each wi
     'btn-export-ctr-csv'].forEach((id) => document.getElementById(id).click()), true)`, names);
   const files = await waitForFiles(names);
   assert.match(files[`litiges-${day}.csv`], /^\uFEFFReference;Objet;/);
+  // The host keeps its own files private; a download is the user's, with the mode the user's mask gives.
+  const userMode = 0o666 & ~process.umask();
+  for (const name of names) assert.equal((await stat(path.join(downloads(), name))).mode & 0o777, userMode, name);
   assert.equal(files[`contrats-${day}.csv`], files[`contrats-${day} (1).csv`]);
   assert.deepEqual((await listed()).filter((n) => !before.includes(n)).sort(), names.sort());
   // One notice each, one above the other: a line down through their "Ouvrir le dossier" buttons crosses three.

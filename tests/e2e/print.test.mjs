@@ -107,6 +107,9 @@ test('the report prints to a PDF file through the print dialog, alone', async ()
     return d.getFullYear() + '-' + String(d.getMonth() + 1).padStart(2, '0') + '-' + String(d.getDate()).padStart(2, '0'); })()`);
   const file = await printToFileWithOfferedName(windowId, 'rapport-print', 'report');
   assert.equal(path.basename(file), `Rapport exécutif ${day}.pdf`);
+  // The host keeps its own files private; a printed PDF is the user's, with the mode the user's mask gives.
+  const userMode = (0o666 & ~process.umask()).toString(8);
+  await waitFor(`${file} with mode ${userMode}`, async () => ((await stat(file)).mode & 0o777).toString(8) === userMode);
   const bytes = await readFile(file);
   assert.equal(bytes.subarray(0, 5).toString('latin1'), '%PDF-');
   const { stdout: text } = await run('pdftotext', ['-layout', file, '-']);
