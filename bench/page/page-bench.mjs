@@ -5,8 +5,19 @@
 // performance mark "bench:<label>". The trace gives that task's wall time and its thread CPU time; the CPU time
 // is what the operation costs the page, and stays meaningful when the machine is shared (a busy machine
 // stretches the wall time with waits for a core, not the CPU time).
+import { readFile } from 'node:fs/promises';
+import path from 'node:path';
 import { openPage } from '../../tests/page/harness.mjs';
 import { profileStorage } from './generate-data.mjs';
+
+/**
+ * The script the executable injects before the page's own (host/src/platform/host_internals_script.cpp), given
+ * a call token as the host gives it its own.
+ */
+export async function hostInternalsScript() {
+  const source = await readFile(path.join(import.meta.dirname, '../../host/src/platform/host_internals_script.cpp'), 'utf8');
+  return `${source.slice(source.indexOf('R"JS(') + 5, source.indexOf(')JS"'))}('${'0'.repeat(64)}');\n`;
+}
 
 /** The value given after `--name` on the command line, or `fallback`. */
 export function option(name, fallback) {

@@ -28,7 +28,7 @@ import { startDisplay, makeHome, launch, waitFor, sleep, childProcesses } from '
 import { launchInspected, connectToPage, inspectedHome, freePort, PAGE_URL } from '../../tests/e2e/webkit-remote-console.mjs';
 import { launchBrowser } from '../../tests/page/harness.mjs';
 import { generateDatabase, profileStorage } from './generate-data.mjs';
-import { openPageWithData, median, option, flag } from './page-bench.mjs';
+import { openPageWithData, median, option, flag, hostInternalsScript } from './page-bench.mjs';
 
 const SEED = Number(option('seed', 42));
 const STARTS = Number(option('starts', 3));
@@ -36,12 +36,6 @@ const REPS = Number(option('reps', 7));
 const PROFILE = 'p1';
 const ITEM_SLICE = 100000;
 const progress = (what) => { if (flag('verbose')) console.error(`[${new Date().toISOString().slice(11, 19)}] ${what}`); };
-
-/** The script the executable injects before the page's own (host/src/platform/host_internals_script.cpp). */
-async function hostInternalsScript() {
-  const source = await readFile(path.join(import.meta.dirname, '../../host/src/platform/host_internals_script.cpp'), 'utf8');
-  return source.slice(source.indexOf('R"JS(') + 5, source.indexOf(')JS"'));
-}
 
 /** In Chromium: a host channel that answers at once, so that each save pays the page's side of its mirror. */
 function chromiumChannel() {

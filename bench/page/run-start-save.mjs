@@ -14,10 +14,9 @@
 // Each save figure is the median thread CPU time of its task over the repetitions. Targets: dashboard drawn
 // within 500 ms after the load event; save ≤ 1.2 × bare (exit status 1 when missed). --scale multiplies the
 // record counts (4 gives a data set that may not fit in local storage: the run says so).
-import { readFile, rm } from 'node:fs/promises';
-import path from 'node:path';
+import { rm } from 'node:fs/promises';
 import { buildPageCopy, launchBrowser } from '../../tests/page/harness.mjs';
-import { openPageWithData, median, traceTasks, runTask, option, flag } from './page-bench.mjs';
+import { openPageWithData, median, traceTasks, runTask, option, flag, hostInternalsScript } from './page-bench.mjs';
 import { generateDatabase } from './generate-data.mjs';
 
 const SEED = Number(option('seed', 42));
@@ -25,12 +24,6 @@ const REPS = Number(option('reps', 9));
 const SCALE = Number(option('scale', 1));
 const TARGETS = { startAfterLoadMs: 500, saveRatio: 1.2 };
 const SETTLE_MS = 2000;
-
-/** The script the executable injects before the page's own (host/src/platform/host_internals_script.cpp). */
-async function hostInternalsScript() {
-  const source = await readFile(path.join(import.meta.dirname, '../../host/src/platform/host_internals_script.cpp'), 'utf8');
-  return source.slice(source.indexOf('R"JS(') + 5, source.indexOf(')JS"'));
-}
 
 /** Runs first in every document: a channel answering at once, the bare setItem kept, marks of the start. */
 function benchInit() {

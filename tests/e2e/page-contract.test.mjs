@@ -55,13 +55,13 @@ test('invoke answers in order with parsed JSON, and refuses with the bare error 
     ['answers of every JSON kind', r.answers.map((a) => a.value), [true, null, 42, 'text', [1, 'a'], { k: { n: 1 } }]],
     ['calls in flight settle in sending order', r.settledOrder, Array.from({ length: 20 }, (_, n) => n)],
     ['calls reach the host in sending order', arrivals, Array.from({ length: 20 }, (_, n) => n)],
-    ['a message of another shape on the channel', r.malformed, 'malformed call'],
+    ['a message posted on the channel itself', r.malformed, "refused: not a call of the application's page"],
+    ['a call posted with a token of its own', r.guessedToken, "refused: not a call of the application's page"],
     ['a long text travels beside the JSON, unchanged', r.longTextSplit, { json: { n: 1 }, raw: { text: true } }],
     ['a short text stays in the JSON', r.shortTextSplit.raw, {}],
     ['a long text with a lone surrogate stays in the JSON', r.loneSurrogateSplit, { jsonHoldsIt: true, raw: {} }],
     ['framework commands keep their arguments in the JSON', r.framework,
       { error: 'command fs:write_file not allowed by the permission list', type: 'string' }],
-    ['a list of long texts of another shape', r.malformedLong, 'malformed call'],
     ['the opener refuses a file address', r.refusedAddress,
       { error: 'not allowed to open file:///etc/passwd: only web, mail and telephone addresses are opened', type: 'string' }],
     ['the bridge script is served as JavaScript', r.bridge, { type: 'text/javascript', loaded: true, sameText: true }],
@@ -69,6 +69,15 @@ test('invoke answers in order with parsed JSON, and refuses with the bare error 
     ['the page comes from the application origin', r.origin, 'tarnivo://localhost'],
   ];
   for (const [what, actual, expected] of cases) assert.deepEqual(actual, expected, what);
+});
+
+test("a frame's script that posts on the host's channel itself is refused, and nothing runs", async () => {
+  const { data } = await reportOf('frames');
+  const refused = "refused: not a call of the application's page";
+  // Without a token, with a token of its own, and with the call where the token goes.
+  const expected = Array(3).fill(refused);
+  assert.deepEqual(data, { sandboxed: expected, data: expected, blob: expected });
+  assert.equal(reports().some((r) => r.stage === 'hostile'), false, 'no call of a frame ran');
 });
 
 test('web and mail links and window.open go to the default handler, never to a second window', async () => {

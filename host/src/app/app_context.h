@@ -77,7 +77,7 @@ struct WindowIcon {
 struct AppContext {
   PackageInfo package;
   WindowConfig window;
-  bool content_security_policy = false;  // none is configured, none is added
+  bool content_security_policy = true;  // the page is served with one: its own scripts only (script_policy.h)
   ExtensionSettings extensions;
   Permissions permissions;
   WindowIcon icon;

@@ -3,6 +3,7 @@
 #include <algorithm>  // std::ranges::find
 
 #include "asset_decoder.h"
+#include "script_policy.h"
 
 namespace tarnivo::app {
 namespace {
@@ -39,10 +40,12 @@ std::string content_type_for(std::string_view key) {
 std::optional<ServedAsset> serve_asset(std::span<const EmbeddedAsset> assets, std::string_view request_path) {
   auto key = resolve_asset_key(assets, request_path);
   if (!key) return std::nullopt;
-  auto body = decompress_asset(*find_asset(assets, *key));
+  const auto* asset = find_asset(assets, *key);
+  auto body = decompress_asset(*asset);
   if (!body) return std::nullopt;
   auto type = content_type_for(*key);
-  return ServedAsset{std::move(*key), std::move(type), std::move(*body)};
+  auto policy = type == "text/html" ? page_script_policy(asset->script_hashes) : std::string();
+  return ServedAsset{std::move(*key), std::move(type), std::move(*body), std::move(policy)};
 }
 
 }  // namespace tarnivo::app

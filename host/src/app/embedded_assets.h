@@ -1,6 +1,6 @@
 #pragma once
-// The files built into the executable: the page's two assets (stored Brotli-compressed) and the default
-// window icon (raw RGBA). The definitions are generated at build time by tarnivo-embed.
+// The files built into the executable: the page's two assets (stored Brotli-compressed, the page with the
+// hashes of its inline scripts) and the default window icon (raw RGBA). The definitions are generated at build time by tarnivo-embed.
 
 #include <cstddef>      // std::size_t
 #include <cstdint>      // std::uint8_t
@@ -14,6 +14,7 @@ struct EmbeddedAsset {
   std::string_view key;                     // the path it answers, e.g. "/index.html"
   std::span<const std::uint8_t> compressed; // Brotli stream
   std::size_t size = 0;                     // size once decompressed
+  std::span<const std::string_view> script_hashes;  // a page's inline scripts, as policy sources (script_policy.h)
 };
 
 /// The asset table: "/index.html" and "/host-bridge.js".

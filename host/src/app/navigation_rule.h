@@ -1,6 +1,6 @@
 #pragma once
-// Which addresses the window's frames may load. The main frame never leaves the application's own page:
-// another address is refused, or saved as a download when it holds data that the page made (an object or
+// Which addresses the window's frames may load. The main frame never leaves the application's own page, nor
+// loads it under another address: another address is refused, or saved as a download when it holds data that the page made (an object or
 // data address). Plain functions, so the rule is tested without a display.
 
 #include <string_view>  // std::string_view
@@ -28,10 +28,11 @@ enum class NavigationVerdict {
 /// origins, other schemes.
 NavigationVerdict navigation_verdict(std::string_view uri, NavigationCause cause);
 
-/// The verdict on what the main frame is about to show, once its address answers: the application's own
-/// origin is shown; an object address of that origin or a data address is saved as a download when the web
-/// view cannot show its content (`viewable` false), as a browser would, and refused otherwise; anything else
-/// is refused.
+/// The verdict on what the main frame is about to show, once its address answers: the application's page is
+/// shown, at "/" or "/index.html" of its origin with any fragment; an object address of that origin or a data
+/// address is saved as a download when the web view cannot show its content (`viewable` false), as a browser
+/// would, and refused otherwise; anything else is refused, other paths of the own origin included (the
+/// bridge's source, another address of the page).
 NavigationVerdict main_frame_response_verdict(std::string_view uri, bool viewable);
 
 }  // namespace tarnivo::app

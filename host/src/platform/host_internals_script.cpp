@@ -2,9 +2,13 @@
 
 namespace tarnivo::platform {
 
+namespace {
+
 // The channel is looked up once, now, so that later page scripts cannot redirect calls. The web view
 // rejects a call with an Error object; the page expects the bare error text, so it is unwrapped.
-const char* const kHostInternalsScript = R"JS((function () {
+// The call token is the function's argument: it stays in this closure, never on an object a page script or
+// another frame can reach.
+constexpr const char* kDefiningFunction = R"JS((function (callToken) {
   'use strict';
   var channel = window.webkit.messageHandlers.tarnivoHost;
   var post = channel.postMessage.bind(channel);
@@ -51,8 +55,8 @@ const char* const kHostInternalsScript = R"JS((function () {
     } catch (error) {
       return Promise.reject(errorText(error));
     }
-    return post(call).then(function (answer) { return JSON.parse(answer); },
-                           function (error) { throw errorText(error); });
+    return post([callToken, call]).then(function (answer) { return JSON.parse(answer); },
+                                        function (error) { throw errorText(error); });
   }
   var label = Object.freeze({ label: 'main' });
   Object.defineProperty(window, '__HOST_INTERNALS__', {
@@ -64,7 +68,13 @@ const char* const kHostInternalsScript = R"JS((function () {
     configurable: false,
     enumerable: false
   });
-})();
-)JS";
+}))JS";
+
+}  // namespace
+
+std::string host_internals_script(const app::CallToken& call_token) {
+  // The token is hexadecimal digits, safe inside a quoted script text.
+  return std::string(kDefiningFunction) + "('" + call_token.text() + "');\n";
+}
 
 }  // namespace tarnivo::platform

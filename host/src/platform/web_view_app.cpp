@@ -3,14 +3,16 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <memory>    // std::unique_ptr
-#include <optional>  // std::optional
-#include <string>    // std::string
-#include <utility>   // std::move
-#include <vector>    // std::vector
+#include <memory>        // std::unique_ptr
+#include <optional>      // std::optional
+#include <string>        // std::string
+#include <system_error>  // std::system_error
+#include <utility>       // std::move
+#include <vector>        // std::vector
 
 #include "app/address_rule.h"
 #include "app/asset_server.h"
+#include "app/call_token.h"
 #include "app/facilities.h"
 #include "app/graphics_device.h"
 #include "app/uri_parts.h"
@@ -28,11 +30,15 @@ namespace {
 
 // Everything one run needs; it outlives the event loop.
 struct RunState {
-  RunState(app::AppContext app_context, std::vector<app::Facility> facilities, app::CommandHandler handler)
-      : context(std::move(app_context)), router(std::move(facilities), std::move(handler), context) {}
+  RunState(app::AppContext app_context, std::vector<app::Facility> facilities, app::CommandHandler handler,
+           app::CallToken token)
+      : context(std::move(app_context)),
+        router(std::move(facilities), std::move(handler), context),
+        call_token(std::move(token)) {}
 
   app::AppContext context;
   app::CallRouter router;  // answers from `context`, declared before it
+  app::CallToken call_token;
   WebKitWebView* view = nullptr;
   DownloadsInProgress downloads;
   DownloadNotices download_notices;
@@ -65,6 +71,9 @@ void serve_request(WebKitURISchemeRequest* request, gpointer state_pointer) {
   // Without the header as well, fetch() of an asset sees no content type.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Type", served->content_type.c_str());
+  if (!served->content_security_policy.empty()) {
+    soup_message_headers_append(headers, "Content-Security-Policy", served->content_security_policy.c_str());
+  }
   webkit_uri_scheme_response_set_http_headers(response.get(), headers);
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
@@ -130,17 +139,32 @@ std::optional<app::CallArgs> call_args_of(JSCValue* message) {
   return bytes;
 }
 
+// Every frame of the window can post to the channel, and the web view does not say which one did: only the
+// host-call object of the window's own document holds the run's token, so a message without it comes from
+// somewhere else and is refused before anything of it is read.
+bool is_from_app_page(const RunState& state, JSCValue* message) {
+  if (!jsc_value_is_array(message)) return false;
+  GObjectPtr<JSCValue> token(jsc_value_object_get_property_at_index(message, 0));
+  const auto text = string_value(token.get());
+  return text && state.call_token.matches(*text);
+}
+
 gboolean answer_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                      gpointer state_pointer) {
   const auto& state = *static_cast<RunState*>(state_pointer);
-  // Only the host-call object's own messages have this shape; anything else posted to the channel is refused.
-  if (!jsc_value_is_array(message)) {
+  if (!is_from_app_page(state, message)) {
+    webkit_script_message_reply_return_error_message(reply, "refused: not a call of the application's page");
+    return TRUE;
+  }
+  GObjectPtr<JSCValue> call(jsc_value_object_get_property_at_index(message, 1));
+  // Only the host-call object's own calls have this shape.
+  if (!jsc_value_is_array(call.get())) {
     webkit_script_message_reply_return_error_message(reply, "malformed call");
     return TRUE;
   }
-  GObjectPtr<JSCValue> command_value(jsc_value_object_get_property_at_index(message, 0));
+  GObjectPtr<JSCValue> command_value(jsc_value_object_get_property_at_index(call.get(), 0));
   std::unique_ptr<char, decltype(&g_free)> command(jsc_value_to_string(command_value.get()), g_free);
-  const auto args = call_args_of(message);
+  const auto args = call_args_of(call.get());
   if (!command || !args) {
     webkit_script_message_reply_return_error_message(reply, "malformed call");
     return TRUE;
@@ -162,8 +186,12 @@ GObjectPtr<WebKitUserContentManager> page_contract(RunState& state) {
   webkit_user_content_manager_register_script_message_handler_with_reply(content.get(), channel.c_str(), nullptr);
   const std::string signal = "script-message-with-reply-received::" + channel;
   g_signal_connect(content.get(), signal.c_str(), G_CALLBACK(answer_call), &state);
-  WebKitUserScript* script = webkit_user_script_new(kHostInternalsScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  // The window's own document alone, and only while it shows the application's page.
+  const std::string page_pattern = std::string(app::kAppOrigin) + "/*";
+  const char* const page_only[] = {page_pattern.c_str(), nullptr};
+  WebKitUserScript* script =
+      webkit_user_script_new(host_internals_script(state.call_token).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, page_only, nullptr);
   webkit_user_content_manager_add_script(content.get(), script);
   webkit_user_script_unref(script);
   return content;
@@ -312,7 +340,14 @@ std::optional<std::string> AppBuilder::run(app::AppContext context, FatalError o
   if (!gtk_init_check(nullptr, nullptr)) return display_failure();
 
   // The router and the callbacks keep pointers into the state, so it stays at one place until the end.
-  auto state = std::make_unique<RunState>(std::move(context), std::move(facilities_), std::move(command_handler_));
+  std::optional<app::CallToken> call_token;
+  try {
+    call_token = app::CallToken::generate();
+  } catch (const std::system_error& error) {
+    return std::string("cannot make the page's call token: ") + error.what();
+  }
+  auto state = std::make_unique<RunState>(std::move(context), std::move(facilities_), std::move(command_handler_),
+                                          std::move(*call_token));
   state->view = make_web_view(*state);
   GtkWindow* window = make_window(state->context, state->download_notices.wrap(GTK_WIDGET(state->view)));
   webkit_web_view_load_uri(state->view, app_address(state->context).c_str());

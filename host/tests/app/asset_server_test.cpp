@@ -24,9 +24,12 @@ class AssetTable {
       streams_.push_back(std::move(out));
       sizes_.push_back(content.size());
     }
-    for (std::size_t i = 0; i < keys_.size(); ++i) assets_.push_back({keys_[i], streams_[i], sizes_[i]});
+    for (std::size_t i = 0; i < keys_.size(); ++i) assets_.push_back({keys_[i], streams_[i], sizes_[i], kHashes});
   }
   std::span<const EmbeddedAsset> assets() const { return assets_; }
+
+  // Every asset carries them here: only a page is served with them.
+  static constexpr std::string_view kHashes[] = {"'sha256-a'", "'sha256-b'"};
 
  private:
   std::vector<std::string> keys_;
@@ -94,23 +97,26 @@ TEST(asset_server, tries_the_path_then_html_then_folder_index) {
   }
 }
 
-TEST(asset_server, serves_decompressed_bytes_with_the_content_type_of_the_asset_served) {
+TEST(asset_server, serves_decompressed_bytes_with_the_content_type_and_policy_of_the_asset_served) {
   struct Served {
     const char* request;
     const char* type;
     const char* body;
+    const char* policy;  // the page alone runs the scripts of its origin and its own inline ones
   };
+  const char* const page_policy = "script-src 'self' 'sha256-a' 'sha256-b'";
   const Served cases[] = {
-      {"/", "text/html", "<!DOCTYPE html><p>page</p>"},
-      {"/nowhere.js", "text/html", "<!DOCTYPE html><p>page</p>"},
-      {"/host-bridge.js?x=1", "text/javascript", "var bridge;"},
+      {"/", "text/html", "<!DOCTYPE html><p>page</p>", page_policy},
+      {"/nowhere.js", "text/html", "<!DOCTYPE html><p>page</p>", page_policy},
+      {"/host-bridge.js?x=1", "text/javascript", "var bridge;", ""},
   };
-  for (const auto& [request, type, body] : cases) {
+  for (const auto& [request, type, body, policy] : cases) {
     SCOPED_TRACE(request);
     const auto served = tarnivo::app::serve_asset(shipped_layout().assets(), request);
     ASSERT_TRUE(served.has_value());
     EXPECT_EQ(served->content_type, type);
     EXPECT_EQ(served->body, body);
+    EXPECT_EQ(served->content_security_policy, policy);
   }
 }
 
@@ -119,7 +125,7 @@ TEST(asset_server, serves_nothing_without_a_page_or_from_a_corrupt_stream) {
   EXPECT_FALSE(tarnivo::app::serve_asset(no_page.assets(), "/").has_value());
 
   const std::uint8_t garbage[] = {1, 2, 3, 4, 5};
-  const EmbeddedAsset corrupt[] = {{"/index.html", garbage, 10}};
+  const EmbeddedAsset corrupt[] = {{"/index.html", garbage, 10, {}}};
   EXPECT_FALSE(tarnivo::app::serve_asset(corrupt, "/").has_value());
 
   // A valid stream whose recorded size is wrong is refused too.

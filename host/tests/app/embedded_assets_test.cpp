@@ -8,6 +8,7 @@
 
 #include "app/app_context.h"
 #include "app/asset_decoder.h"
+#include "app/script_policy.h"
 
 namespace {
 
@@ -29,6 +30,16 @@ TEST(embedded_assets, hold_exactly_the_assembled_page_and_bridge) {
     EXPECT_LT(assets[i].compressed.size(), original.size());
     EXPECT_EQ(tarnivo::app::decompress_asset(assets[i]), original);
   }
+}
+
+TEST(embedded_assets, the_page_carries_the_hash_of_its_one_inline_script_and_the_bridge_none) {
+  const auto assets = tarnivo::app::embedded_assets();
+  ASSERT_EQ(assets.size(), 2u);
+  const auto scripts = tarnivo::app::inline_scripts(read_file(std::string(TARNIVO_PAGE_DIR) + "/index.html"));
+  ASSERT_EQ(scripts.size(), 1u);
+  ASSERT_EQ(assets[0].script_hashes.size(), 1u);
+  EXPECT_EQ(assets[0].script_hashes[0], tarnivo::app::script_hash_source(scripts[0]));
+  EXPECT_TRUE(assets[1].script_hashes.empty());
 }
 
 TEST(embedded_assets, window_icon_is_an_opaque_navy_square_of_32_by_32_rgba) {

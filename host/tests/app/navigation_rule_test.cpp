@@ -50,13 +50,27 @@ TEST(navigation_rule, frames_load_the_own_page_and_the_page_data_only) {
   }
 }
 
-TEST(navigation_rule, the_main_frame_shows_the_own_page_and_saves_page_data_it_cannot_show) {
+TEST(navigation_rule, the_main_frame_shows_the_page_under_its_own_address_and_saves_page_data_it_cannot_show) {
   const struct {
     const char* uri;
     Verdict viewable;  // content the web view can show
     Verdict other;     // content it cannot show
   } cases[] = {
       {"tarnivo://localhost/index.html", Verdict::kLoad, Verdict::kLoad},
+      {"tarnivo://localhost/", Verdict::kLoad, Verdict::kLoad},
+      {"tarnivo://localhost/index.html#fiche", Verdict::kLoad, Verdict::kLoad},
+      {"tarnivo://localhost/#fiche?x=1", Verdict::kLoad, Verdict::kLoad},
+      // the own origin answers every path, but the main frame shows the page under its own address alone
+      {"tarnivo://localhost/host-bridge.js", Verdict::kRefuse, Verdict::kRefuse},
+      {"tarnivo://localhost/host-bridge.js#/index.html", Verdict::kRefuse, Verdict::kRefuse},
+      {"tarnivo://localhost/other-page", Verdict::kRefuse, Verdict::kRefuse},
+      {"tarnivo://localhost/index.html?x=1", Verdict::kRefuse, Verdict::kRefuse},
+      {"tarnivo://localhost/?x=1#y", Verdict::kRefuse, Verdict::kRefuse},
+      {"tarnivo://localhost/index", Verdict::kRefuse, Verdict::kRefuse},
+      {"tarnivo://localhost/index.html/", Verdict::kRefuse, Verdict::kRefuse},
+      {"tarnivo://localhost//index.html", Verdict::kRefuse, Verdict::kRefuse},
+      {"tarnivo://localhost/%69ndex.html", Verdict::kRefuse, Verdict::kRefuse},
+      {"tarnivo://localhost/INDEX.HTML", Verdict::kRefuse, Verdict::kRefuse},
       {"blob:tarnivo://localhost/5ce72d87-7fcc-41cd-a1a7-ee9dfd486b5d", Verdict::kRefuse, Verdict::kDownload},
       {"data:application/octet-stream;base64,JVBERi0=", Verdict::kRefuse, Verdict::kDownload},
       {"about:blank", Verdict::kRefuse, Verdict::kRefuse},
