@@ -5,10 +5,17 @@
  * Base functions that later layers wrap: toast (the journal layer).
  */
 
-/** Shows the dialog backdrop with that id; an unknown id does nothing. */
+/**
+ * Shows the dialog backdrop with that id, its dialog scrolled to its top (one taller than the window would
+ * otherwise open where it was last left, its heading cut off); an unknown id does nothing.
+ */
 function openM(id) {
   const el = document.getElementById(id);
-  if (el) el.classList.add('open');
+  if (!el) return;
+  el.classList.add('open');
+  el.scrollTop = 0;
+  const box = el.querySelector('.modal');
+  if (box) box.scrollTop = 0;
 }
 
 /** Hides the dialog backdrop with that id; an unknown id does nothing. */
