@@ -155,6 +155,24 @@ async function wordBoxes(file) {
   return { pages, words };
 }
 
+/** The words of a PDF with their page (from 1) and box in points, as pdftotext -bbox gives them. */
+async function placedWords(file) {
+  const { stdout } = await run('pdftotext', ['-bbox', file, '-']);
+  return stdout.split('<page ').slice(1).flatMap((pageText, i) => [...pageText.matchAll(
+    /<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)<\/word>/g)]
+    .map((m) => ({ page: i + 1, xMin: Number(m[1]), yMin: Number(m[2]), xMax: Number(m[3]), yMax: Number(m[4]), text: m[5] })));
+}
+
+/** The pixels of ink (anything but near-white) in a box of a PDF page drawn at one pixel a point. */
+async function inkIn(file, pageNumber, box) {
+  const prefix = path.join(path.dirname(file), `ink-${pageNumber}`);
+  await run('pdftoppm', ['-r', '72', '-gray', '-singlefile', '-png', '-f', String(pageNumber), '-l', String(pageNumber), file, prefix]);
+  const crop = `${Math.round(box.width)}x${Math.round(box.height)}+${Math.round(box.x)}+${Math.round(box.y)}`;
+  const { stdout } = await run('convert', [`${prefix}.png`, '-crop', crop, '+repage', '-threshold', '95%',
+    '-format', '%[fx:round((1-mean)*w*h)]', 'info:']);
+  return Number(stdout.trim());
+}
+
 test('the dispute sheet prints to "Fiche LIT-0001.pdf" within the page width, and a second print keeps the first', async () => {
   await page.evaluate('(document.getElementById("rapport-close").click(), true)');
   const profile = await waitFor('the first profile', () => page.evaluate('localStorage.getItem("qv-last-pf")'));
@@ -197,9 +215,34 @@ test('the dispute sheet prints to "Fiche LIT-0001.pdf" within the page width, an
   assert.ok(words.some((w) => w.text === 'Confidentiel'));
   assert.ok(bytes.length < 2.5e6, `${bytes.length} bytes`);
 
+  // Each checklist task prints its box, ticked ("Réunir les baux") or not ("Conclusions"), in the 16 points
+  // before its text.
+  const placed = await placedWords(file);
+  for (const first of ['Réunir', 'Conclusions']) {
+    const word = placed.find((w) => w.text === first);
+    assert.ok(word, `"${first}" is printed`);
+    const ink = await inkIn(file, word.page, { x: word.xMin - 17, y: word.yMin - 1, width: 15, height: word.yMax - word.yMin + 2 });
+    assert.ok(ink >= 12, `the box of "${first}" is printed (${ink} pixels of ink)`);
+  }
+
   // The same sheet again: the first file stays, the second gets the next free name.
   const again = await printToFileWithOfferedName(windowId, 'btn-tl-print', 'sheet-again');
   assert.equal(path.basename(again), 'Fiche LIT-0001 (1).pdf');
   assert.deepEqual(await readFile(file), bytes);
   assert.equal(await page.evaluate('document.title'), 'QV – Tarnivo');
+});
+
+test('with a dispute, the report prints its reference apart from its subject', async () => {
+  // The dispute of the sheet above is stored: it is the report's one priority dispute.
+  await page.evaluate("(document.querySelector('.nav-item[data-page=\"dashboard\"]').click(), true)");
+  await clickElement(mainWindow, 'btn-rapport');
+  await waitFor('the report shown', () => page.evaluate('document.getElementById("rapport-overlay").style.display === "block"'));
+  const file = await printToFileWithOfferedName(mainWindow, 'rapport-print', 'report-dispute');
+  await pagePictures(file, 'print-report-dispute');
+  const words = await placedWords(file);
+  const ref = words.find((w) => w.text === 'LIT-0001');
+  const subject = words.find((w) => w.text === 'Bail');
+  assert.ok(ref && subject, 'the reference and the subject are printed');
+  assert.ok(subject.xMin - ref.xMax >= 6, `${(subject.xMin - ref.xMax).toFixed(1)} pt between the reference and the subject`);
+  await page.evaluate('(document.getElementById("rapport-close").click(), true)');
 });

@@ -147,16 +147,45 @@ test('a file too large for the storage left is refused with its size and the roo
   // The drop zone's tooltip shows that room before anything is tried.
   assert.equal(await page.getAttribute('#pj-dropzone', 'title'), `Place restante pour les PDF : ${(fitting / 1024).toFixed(1)} Ko`);
   await dropFiles(page, '#pj-dropzone', [{ name: 'gros.pdf', type: 'application/pdf', size: 30000 }]);
+  // It says what to do in the words of the full-store refusal, and stays until clicked, as that one does.
   assert.deepEqual(await toastShown(page), {
-    text: `gros.pdf (29.3 Ko) ne tient pas dans l'espace de stockage restant (${(fitting / 1024).toFixed(1)} Ko)`, err: true, shown: true,
+    text: `gros.pdf (29.3 Ko) ne tient pas dans l'espace de stockage restant (${(fitting / 1024).toFixed(1)} Ko).`
+      + ' Les 5 Mo du stockage local sont pris par les données du profil :'
+      + " exportez la sauvegarde JSON (Données & Export) pour l'archiver avant d'alléger le profil.",
+    err: true, shown: true,
   });
+  assert.ok(await page.$eval('#toast', (t) => 'untilClicked' in t.dataset), 'kept until clicked');
   assert.deepEqual(await readStorage(page), before);
   assert.equal(await page.evaluate(() => document.querySelectorAll('#pj-list .lit-attach-item').length), 0);
 
   // A file that the check lets through is really stored: the check is not looser than the browser's quota.
   await dropFiles(page, '#pj-dropzone', [{ name: 'juste.pdf', type: 'application/pdf', size: 29000 }]);
   await waitForToast(page, '1 pièce(s) jointe(s) ajoutée(s)');
-  assert.equal((await storedDb(page)).lit[0].attachments[0].size, 29000);
+  const stored = (await storedDb(page)).lit[0].attachments[0];
+  assert.equal(stored.size, 29000);
+
+  // Now that PDFs take the room, the refusal names what they take and offers to remove one.
+  await dropFiles(page, '#pj-dropzone', [{ name: 'encore.pdf', type: 'application/pdf', size: 2000 }]);
+  assert.match((await toastShown(page)).text, new RegExp(`^encore\\.pdf \\(2\\.0 Ko\\) ne tient pas dans l'espace de stockage restant \\([^)]*\\)\\.`
+    + ` Les pièces jointes PDF, gardées dans la base, en occupent ${(stored.data.length / 1024).toFixed(1).replace('.', '\\.')} Ko`
+    + ' sur les 5 Mo du stockage local : retirez-en une \\(corbeille de la liste « Pièces jointes » du litige\\),'
+    + " ou exportez la sauvegarde JSON \\(Données & Export\\) pour l'archiver avant d'alléger le profil\\.$"));
+  await page.context().close();
+});
+
+test('the room left in the drop zone\'s tooltip is worked out when the pointer comes to the zone', async () => {
+  const { storageWith } = await import('./dispute-fixture.mjs');
+  const page = await openWithAttachments(browser, [], { storage: storageLeaving(storageWith([dispute(1)]), 40000) });
+  await openDispute(page, 0);
+  const title = () => page.getAttribute('#pj-dropzone', 'title');
+  const shownBefore = await title();
+  // Room taken after the list was drawn (notes saved, another profile's data): the tooltip follows.
+  await page.evaluate(() => localStorage.setItem('other', 'y'.repeat(30000)));
+  await page.hover('#pj-dropzone');
+  const room = QUOTA - RESERVE - Object.entries(await readStorage(page)).reduce((n, [k, v]) => n + units(k) + units(v), 0);
+  const now = `Place restante pour les PDF : ${(Math.floor((room - 160) / 4) * 3 / 1024).toFixed(1)} Ko`;
+  assert.notEqual(now, shownBefore);
+  assert.equal(await title(), now);
   await page.context().close();
 });
 

@@ -41,6 +41,28 @@ test('toast: classes, text, a 3000 ms life, and a second toast replaces the firs
   await page.context().close();
 });
 
+test('a toast kept until clicked: still shown 10 s later, gone at a click; the next toast has its 3000 ms again', async () => {
+  const page = await openPage(browser, { pageDir, now: NOW });
+  await stopClock(page);
+  const state = () => page.evaluate(() => {
+    const t = document.getElementById('toast');
+    return [t.className, t.textContent, getComputedStyle(t).pointerEvents];
+  });
+  await page.evaluate(() => window.__shell.toast('Refus long', 'err', { untilClicked: true }));
+  await page.clock.runFor(10000);
+  assert.deepEqual(await state(), ['show err', 'Refus long', 'auto']);
+  await page.click('#toast');
+  assert.deepEqual(await state(), ['', 'Refus long', 'none']);
+
+  // A kept toast that a new one replaces: the new one hides after its own 3000 ms and lets clicks through.
+  await page.evaluate(() => window.__shell.toast('Refus long', 'err', { untilClicked: true }));
+  await page.evaluate(() => window.__shell.toast('Enregistré'));
+  assert.deepEqual(await state(), ['show ok', 'Enregistré', 'none']);
+  await page.clock.runFor(3050);
+  assert.equal((await state())[0], '');
+  await page.context().close();
+});
+
 test('toast look: bottom right, above every dialog, letting clicks through', async () => {
   const page = await openPage(browser, { pageDir });
   await page.evaluate(() => window.__shell.toast('Enregistré'));

@@ -82,7 +82,7 @@ test('the full-store message names the room the attached PDFs take and what the 
   const storage = seed();
   storage['qvp-p1-data'] = JSON.stringify({ soc: [], ctr: [], cons: [],
     lit: [{ ...dispute, attachments: [pdf], events: [{ date: '2026-01-05', type: 'Audience', attachments: [{ ...pdf, id: 'pj-2' }] }] }] });
-  const page = await openProbed({ storage, initScript: refuseWrites });
+  const page = await openProbed({ storage, initScript: refuseWrites, now: '2026-01-05T10:00:00Z' });
   await page.waitForTimeout(100);
   await page.evaluate(() => { window.__refuse = '-data'; });
   assert.equal(await page.evaluate(() => window.__storeProbe.persist()), false);
@@ -94,6 +94,13 @@ test('the full-store message names the room the attached PDFs take and what the 
   });
   // The message is shown only: the journal files none of its words, which would save again.
   assert.equal((await memoryAndStore(page)).db._journal, undefined);
+  // Some sixty words: the refusal stays until it is clicked, and the click stores nothing.
+  const stored = await readStorage(page);
+  await page.clock.runFor(10000);
+  assert.equal((await toastShown(page)).cls, 'show err');
+  await page.click('#toast');
+  assert.equal((await toastShown(page)).cls, '');
+  assert.deepEqual(await readStorage(page), stored);
   await page.context().close();
 });
 

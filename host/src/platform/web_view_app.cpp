@@ -18,6 +18,7 @@
 #include "app/uri_parts.h"
 #include "download_notices.h"
 #include "downloads.h"
+#include "file_chooser.h"
 #include "glib_ptr.h"
 #include "host_internals_script.h"
 #include "navigation_guard.h"
@@ -247,6 +248,7 @@ WebKitWebView* make_web_view(RunState& state) {
   g_signal_connect(view, "create", G_CALLBACK(create_window), nullptr);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(web_process_ended), &state);
   show_script_dialogs_as_app_dialogs(view);
+  offer_accepted_types_first(view);
   offer_named_print_files(view);
   return view;
 }

@@ -123,7 +123,7 @@ function acceptablePdfFiles(files, pending) {
     const units = pjAddUnits(stored.chars, stored.wideChars);
     if (units > room) {
       toast(file.name + ' (' + fmtFileSize(file.size) + ') ne tient pas dans l\'espace de stockage restant ('
-        + fmtFileSize(pjBytesFitting(room)) + ')', 'err');
+        + fmtFileSize(pjBytesFitting(room)) + ').' + storeRoomAdvice(), 'err', { untilClicked: true });
     } else {
       room -= units;
       accepted.push(file);

@@ -57,7 +57,7 @@ function buildPjPanel() {
   document.getElementById('pj-panel').innerHTML = '<div class="tl-panel-head">'
     + `<span class="tl-panel-title pj-title">${pjIcon('clip')}Pièces jointes <span id="pj-count"></span></span></div>`
     + '<div class="lit-dropzone" id="pj-dropzone">'
-    + '<input type="file" id="pj-file-input" accept=".pdf" multiple title="Glissez vos PDF ici ou cliquez pour parcourir">'
+    + '<input type="file" id="pj-file-input" accept="application/pdf,.pdf" multiple title="Glissez vos PDF ici ou cliquez pour parcourir">'
     + `${pjIcon('clip', 'pj-zone-ico')}<div>Glissez vos PDF ici ou <b>cliquez pour parcourir</b></div>`
     + '<div class="lit-dropzone-hint">PDF uniquement — max 10 Mo par fichier</div></div>'
     + '<div class="lit-attach-list" id="pj-list"></div>';
@@ -65,7 +65,7 @@ function buildPjPanel() {
 
 /** A small zone (editor, form): the picker, a paper clip and its text. */
 function smallZoneMarkup(zoneId, pickerId) {
-  return `<div class="evm-dropzone" id="${zoneId}"><input type="file" id="${pickerId}" accept=".pdf" multiple title="Glisser un PDF ou cliquer">`
+  return `<div class="evm-dropzone" id="${zoneId}"><input type="file" id="${pickerId}" accept="application/pdf,.pdf" multiple title="Glisser un PDF ou cliquer">`
     + `${pjIcon('clip')}<span>Glisser un PDF ou cliquer</span></div>`;
 }
 

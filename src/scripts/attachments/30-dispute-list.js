@@ -85,7 +85,11 @@ function renderPjList(litIdx) {
   showPjRoomLeft();
 }
 
-/** The room left in local storage, as the size of a PDF that still fits, in the drop zone's tooltip. */
+/**
+ * The room left in local storage, as the size of a PDF that still fits, in the drop zone's tooltip. Drawn with
+ * the list and worked out again each time the pointer or the focus comes to the zone, since notes, the journal
+ * and other profiles take room too.
+ */
 function showPjRoomLeft() {
   const text = 'Place restante pour les PDF : ' + fmtFileSize(pjBytesFitting(pjStorageRoom()));
   for (const id of ['pj-dropzone', 'pj-file-input']) {

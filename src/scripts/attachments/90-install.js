@@ -56,6 +56,7 @@ function installPjZones() {
   buildPjPanel();
   document.getElementById('pj-list').addEventListener('click', onPjListClick);
   setupDropzone(document.getElementById('pj-dropzone'), document.getElementById('pj-file-input'), onDisputeZoneFiles);
+  for (const type of ['pointerenter', 'focusin']) document.getElementById('pj-dropzone').addEventListener(type, showPjRoomLeft);
   buildEvmPjField();
   document.getElementById('evm-pj-list').addEventListener('click', onEvmPjListClick);
   setupDropzone(document.getElementById('evm-pj-dropzone'), document.getElementById('evm-pj-input'), onEditorZoneFiles);

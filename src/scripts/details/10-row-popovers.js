@@ -28,11 +28,14 @@ function popAmount(value) {
   return fmtNum(num(value)) + ' €';
 }
 
-/** The first 40 characters of a text, then "…" when there are more; "—" when empty. */
+/**
+ * The first 40 characters of a text, then "…" when there are more; "—" when empty. Blanks that end the cut are
+ * left out: after a blank the "…" could go onto a line of its own.
+ */
 function popExcerpt(text) {
   if (!text) return POP_EMPTY;
   const s = String(text);
-  return esc(s.length > 40 ? s.slice(0, 40) + '…' : s);
+  return esc(s.length > 40 ? s.slice(0, 40).replace(/\s+$/, '') + '…' : s);
 }
 
 function popText(value) {

@@ -264,6 +264,8 @@ function renderTL() {
     if (action === 'reset') outer.scrollLeft = 0;
   });
   outer.addEventListener('mousedown', (e) => {
+    // A press that starts a drag starts no text selection (years, types and dates would stay highlighted).
+    e.preventDefault();
     tlDrag = { outer, x: e.pageX, scroll: outer.scrollLeft };
     outer.classList.add('dragging');
   });

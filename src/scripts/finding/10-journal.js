@@ -70,12 +70,12 @@ function fileToastMessage(message) {
 }
 
 toast = (function (previous) {
-  return function (message, type) {
+  return function (message, type, options) {
     if (journalFiling) {
       console.warn('journal: entry not kept:', message);
       return;
     }
-    previous.call(this, message, type);
+    previous.call(this, message, type, options);
     const text = message === null || message === undefined ? '' : String(message);
     if (text !== '') fileToastMessage(text);
   };

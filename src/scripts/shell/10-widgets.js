@@ -1,14 +1,21 @@
 /*
  * Page shell: the shared widgets — modal dialogs, the toast, dates and countdown badges, status badges,
  * empty and skeleton table rows.
- * Shared state: toastTimer (pending hide of #toast).
+ * Shared state: toastTimer (pending hide of #toast; none while a toast is kept until clicked).
  * Base functions that later layers wrap: toast (the journal layer).
  */
 
-/** Shows the dialog backdrop with that id; an unknown id does nothing. */
+/**
+ * Shows the dialog backdrop with that id, its dialog scrolled to its top (one taller than the window would
+ * otherwise open where it was last left, its heading cut off); an unknown id does nothing.
+ */
 function openM(id) {
   const el = document.getElementById(id);
-  if (el) el.classList.add('open');
+  if (!el) return;
+  el.classList.add('open');
+  el.scrollTop = 0;
+  const box = el.querySelector('.modal');
+  if (box) box.scrollTop = 0;
 }
 
 /** Hides the dialog backdrop with that id; an unknown id does nothing. */
@@ -20,17 +27,34 @@ function closeM(id) {
 let toastTimer = null;
 const TOAST_LIFE_MS = 3000;
 
-/** Shows a message at the bottom right for 3 s; a new toast replaces the one showing. type: "ok" (default) or "err". */
-function toast(message, type) {
+/**
+ * Shows a message at the bottom right for 3 s; a new toast replaces the one showing. type: "ok" (default) or "err".
+ * options.untilClicked: the message stays until it is clicked or replaced, for a refusal too long to be read in
+ * 3 s; every other toast keeps its 3 s.
+ */
+function toast(message, type, options) {
   const el = document.getElementById('toast');
   if (!el) return;
   el.textContent = message === null || message === undefined ? '' : String(message);
   el.className = 'show ' + (type || 'ok');
   clearTimeout(toastTimer);
-  toastTimer = setTimeout(() => {
-    el.className = '';
-    toastTimer = null;
-  }, TOAST_LIFE_MS);
+  toastTimer = null;
+  if (options && options.untilClicked) {
+    el.dataset.untilClicked = '';
+    el.title = 'Cliquer pour fermer';
+    return;
+  }
+  delete el.dataset.untilClicked;
+  el.removeAttribute('title');
+  toastTimer = setTimeout(() => hideToast(el), TOAST_LIFE_MS);
+}
+
+function hideToast(el) {
+  el.className = '';
+  delete el.dataset.untilClicked;
+  el.removeAttribute('title');
+  clearTimeout(toastTimer);
+  toastTimer = null;
 }
 
 /** Display form of a stored "YYYY-MM-DD" date: "DD/MM/YYYY"; empty gives "–"; any other text comes back as is. */
@@ -104,6 +128,13 @@ document.querySelectorAll('.modal-bg').forEach((backdrop) => {
   backdrop.addEventListener('click', (e) => {
     if (e.target === backdrop) backdrop.classList.remove('open');
   });
+});
+
+// A toast kept until clicked goes at the click; the others let clicks through. The toast comes after this
+// script in the document, so the listener is the document's.
+document.addEventListener('click', (e) => {
+  const el = e.target;
+  if (el && el.id === 'toast' && 'untilClicked' in el.dataset) hideToast(el);
 });
 
 // The record forms' cancel buttons.

@@ -2,7 +2,8 @@
  * Record store: persist, the one operation through which every change of DB and CNT reaches local storage.
  * Shared state: DB, CNT (written; put back from storage when a write is refused), _pfActive (read).
  * Wrapped names: persist is a base function; the activity log layers it. The full-store message sizes the
- * attached PDFs with fmtFileSize (attachments).
+ * attached PDFs with fmtFileSize (attachments); its advice (storeRoomAdvice) also ends the attachments' refusal
+ * of a file too large for the room left.
  *
  * For callers: persist() returns false when the store refused the write. Memory has then been put back to
  * what is stored (DB and CNT made equal to the stored values, so the change is gone; see restoreFromStore) and
@@ -47,15 +48,31 @@ function attachmentChars(db) {
   return chars;
 }
 
-/** The full-store message: what was lost, what takes the room (the attached PDFs) and what the user can do. */
-function storeFullMessage() {
+/**
+ * What takes the room of the store (the attached PDFs, or the profile's data) and what the user can do about
+ * it: the words of every refusal for lack of room.
+ */
+function storeRoomAdvice() {
   const pdf = attachmentChars(DB);
-  return STORE_FULL_MESSAGE + (pdf ? STORE_FULL_WITH_PDF.replace('{size}', fmtFileSize(pdf)) : STORE_FULL_WITHOUT_PDF);
+  return pdf ? STORE_FULL_WITH_PDF.replace('{size}', fmtFileSize(pdf)) : STORE_FULL_WITHOUT_PDF;
+}
+
+/** The full-store message: what was lost, what takes the room and what the user can do. */
+function storeFullMessage() {
+  return STORE_FULL_MESSAGE + storeRoomAdvice();
 }
 
 /** The message that tells the user a write was refused. */
 function storeRefusalMessage(err) {
   return isQuotaError(err) ? storeFullMessage() : STORE_WRITE_MESSAGE;
+}
+
+/**
+ * Tells the user that a write was refused. A refusal for lack of room says what to do in some sixty words:
+ * it stays until clicked, so that it can be read to its end.
+ */
+function toastStoreRefusal(err) {
+  toast(storeRefusalMessage(err), 'err', { untilClicked: isQuotaError(err) });
 }
 
 /**
@@ -103,7 +120,7 @@ function persist() {
   } catch (err) {
     console.error('persist:', err);
     restoreFromStore();
-    toast(storeRefusalMessage(err), 'err');
+    toastStoreRefusal(err);
     return false;
   }
 }
