@@ -44,7 +44,7 @@ export async function waitFor(what, probe, { timeout = 30000, interval = 100, di
 }
 
 async function timedOut(what, timeout, failure, display) {
-  let message = `timed out waiting for ${what} (${Math.round(timeout / 1000)} s)`;
+  let message = `timed out waiting for ${what} (${timeout / 1000} s)`;
   const reason = failure?.message ?? failure?.thrown ?? failure;
   if (reason) message += `; last check failed: ${String(reason).split('\n')[0]}`;
   if (display) message += `\n${await describeScreen(display, `timeout-${what}`)}`;
