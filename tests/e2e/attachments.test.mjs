@@ -8,7 +8,7 @@ import { execFile } from 'node:child_process';
 import { readFile, readdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { promisify } from 'node:util';
-import { waitFor, actThenWait, chooseInFileDialog, windowGeometry, screenshot, visibleWindows, x } from './xvfb.mjs';
+import { waitFor, actThenWait, chooseInFileDialog, windowGeometry, screenshot, visibleWindows, x, COLD_START } from './xvfb.mjs';
 import { startInspectedWindow, stopInspectedWindow, elementClick } from './webkit-remote-console.mjs';
 
 let display;
@@ -122,11 +122,14 @@ async function mainWindow() {
 
 /** Clicks a file picker of the page with the pointer, as a user would; resolves with the file dialog's window. */
 async function openFileDialog(selector) {
-  return actThenWait('the file dialog', {
+  const dialog = await actThenWait('the file dialog', {
     ...elementClick({ display, page, selector, windowId: await mainWindow() }),
     effect: async () => (await visibleWindows(display, '^Select Files$'))[0],
     display,
   });
+  // Away from the zone, so that no tooltip of the page covers the window once the dialog has gone.
+  await x(display, 'xdotool', ['mousemove', '0', '0']);
+  return dialog;
 }
 
 test('a PDF chosen in the file dialog is attached, shown by the in-page viewer and saved back byte for byte', async () => {
@@ -145,7 +148,8 @@ test('a PDF chosen in the file dialog is attached, shown by the in-page viewer a
   assert.equal(stored.size, bytes.length);
   assert.deepEqual(Buffer.from(stored.data.slice(stored.data.indexOf(',') + 1), 'base64'), bytes);
 
-  // "Ouvrir": the host refuses to write and open the file, so the in-page viewer shows it.
+  // "Ouvrir": the host refuses to write and open the file, so the in-page viewer shows it (the first time its
+  // viewer is loaded, which may take a cold start's time).
   await page.evaluate("document.querySelector('#pj-list .att-open').click(), true");
   await waitFor('the viewer', () => page.evaluate("!!document.querySelector('#pj-viewer-overlay iframe')"));
   const win = await mainWindow();
@@ -153,7 +157,7 @@ test('a PDF chosen in the file dialog is attached, shown by the in-page viewer a
   const shot = await waitFor('the PDF page drawn in the viewer', async () => {
     const taken = await screenshot(display, 'attachments-viewer', region);
     return (await bluePixels(taken)) > 20000 ? taken : null;
-  }, { timeout: 60000, interval: 500, display });
+  }, { timeout: COLD_START, interval: 500, display });
   assert.ok(shot);
 
   await x(display, 'xdotool', ['windowfocus', '--sync', win]);
