@@ -8,8 +8,8 @@ import { execFile } from 'node:child_process';
 import { readFile, readdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { promisify } from 'node:util';
-import { waitFor, findWindow, windowGeometry, screenshot, visibleWindows, x } from './xvfb.mjs';
-import { startInspectedWindow, stopInspectedWindow } from './webkit-remote-console.mjs';
+import { waitFor, actThenWait, chooseInFileDialog, windowGeometry, screenshot, visibleWindows, x, COLD_START } from './xvfb.mjs';
+import { startInspectedWindow, stopInspectedWindow, elementClick } from './webkit-remote-console.mjs';
 
 let display;
 let home;
@@ -110,56 +110,26 @@ async function seedOneDispute(obj = 'Bail commercial') {
   })()`));
 }
 
-/** Clicks the middle of a page element with the pointer, as a user would (the page is scrolled to show it). */
-async function clickElement(selector) {
-  const [cx, cy] = await page.evaluate(`(() => {
-    const el = document.querySelector(${JSON.stringify(selector)});
-    el.scrollIntoView({ block: 'center' });
-    const r = el.getBoundingClientRect();
-    return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)];
-  })()`);
-  const g = await windowGeometry(display, await mainWindow());
-  await x(display, 'xdotool', ['mousemove', String(g.x + cx), String(g.y + cy), 'click', '1']);
-  // Away again, so that no tooltip of the page covers it or is taken for the window.
-  await x(display, 'xdotool', ['mousemove', '0', '0']);
-}
-
 /** The application's window: the largest visible window titled "Tarnivo" (a tooltip may carry the title too). */
 async function mainWindow() {
   const ids = await waitFor('the window', async () => {
     const found = await visibleWindows(display);
     return found.length ? found : null;
-  });
+  }, { display });
   const sized = await Promise.all(ids.map(async (id) => ({ id, g: await windowGeometry(display, id) })));
   return sized.reduce((a, b) => (b.g.width * b.g.height > a.g.width * a.g.height ? b : a)).id;
 }
 
-/**
- * Clicks a file picker of the page until the web view's file dialog shows (a click that only brings the window
- * forward opens nothing). Resolves with the dialog's window.
- */
+/** Clicks a file picker of the page with the pointer, as a user would; resolves with the file dialog's window. */
 async function openFileDialog(selector) {
-  return waitFor('the file dialog', async () => {
-    await clickElement(selector);
-    return findWindow(display, '^Select Files$', 5000).catch(() => null);
-  }, { timeout: 45000, interval: 0 });
-}
-
-/** In the web view's file dialog: types the path into its location field and accepts it. */
-async function chooseInFileDialog(dialog, file) {
-  await x(display, 'xdotool', ['windowfocus', '--sync', dialog]);
-  await x(display, 'xdotool', ['key', 'ctrl+l']);
-  await x(display, 'xdotool', ['type', '--delay', '10', file]);
-  // The location field completes as it is typed; Return is taken once it has settled.
-  await waitFor('the file dialog to close', async () => {
-    await x(display, 'xdotool', ['windowfocus', '--sync', dialog]).catch(() => {});
-    await x(display, 'xdotool', ['key', 'Return']);
-    await new Promise((r) => setTimeout(r, 500));
-    return (await visibleWindows(display, '^Select Files$')).length === 0;
-  }, { timeout: 20000, interval: 0 }).catch(async (err) => {
-    await screenshot(display, 'attachments-file-dialog-stuck');
-    throw err;
+  const dialog = await actThenWait('the file dialog', {
+    ...elementClick({ display, page, selector, windowId: await mainWindow() }),
+    effect: async () => (await visibleWindows(display, '^Select Files$'))[0],
+    display,
   });
+  // Away from the zone, so that no tooltip of the page covers the window once the dialog has gone.
+  await x(display, 'xdotool', ['mousemove', '0', '0']);
+  return dialog;
 }
 
 test('a PDF chosen in the file dialog is attached, shown by the in-page viewer and saved back byte for byte', async () => {
@@ -168,9 +138,8 @@ test('a PDF chosen in the file dialog is attached, shown by the in-page viewer a
   await writeFile(file, bytes);
   await seedOneDispute();
 
-  await chooseInFileDialog(await openFileDialog('#pj-dropzone'), file);
-  await waitFor('the attached file in the list', () => page.evaluate(
-    "document.querySelector('#pj-list .lit-attach-name')?.textContent === 'Jugement e2e.pdf'"));
+  await chooseInFileDialog(display, await openFileDialog('#pj-dropzone'), file, { chosen: () => page.evaluate(
+    "document.querySelector('#pj-list .lit-attach-name')?.textContent === 'Jugement e2e.pdf'") });
   const stored = await page.evaluate(`(() => {
     const key = 'qvp-' + localStorage.getItem('qv-last-pf') + '-data';
     const a = JSON.parse(localStorage.getItem(key)).lit[0].attachments[0];
@@ -179,7 +148,8 @@ test('a PDF chosen in the file dialog is attached, shown by the in-page viewer a
   assert.equal(stored.size, bytes.length);
   assert.deepEqual(Buffer.from(stored.data.slice(stored.data.indexOf(',') + 1), 'base64'), bytes);
 
-  // "Ouvrir": the host refuses to write and open the file, so the in-page viewer shows it.
+  // "Ouvrir": the host refuses to write and open the file, so the in-page viewer shows it (the first time its
+  // viewer is loaded, which may take a cold start's time).
   await page.evaluate("document.querySelector('#pj-list .att-open').click(), true");
   await waitFor('the viewer', () => page.evaluate("!!document.querySelector('#pj-viewer-overlay iframe')"));
   const win = await mainWindow();
@@ -187,10 +157,7 @@ test('a PDF chosen in the file dialog is attached, shown by the in-page viewer a
   const shot = await waitFor('the PDF page drawn in the viewer', async () => {
     const taken = await screenshot(display, 'attachments-viewer', region);
     return (await bluePixels(taken)) > 20000 ? taken : null;
-  }, { timeout: 60000, interval: 500 }).catch(async (err) => {
-    await screenshot(display, 'attachments-viewer-not-drawn');
-    throw err;
-  });
+  }, { timeout: COLD_START, interval: 500, display });
   assert.ok(shot);
 
   await x(display, 'xdotool', ['windowfocus', '--sync', win]);

@@ -9,8 +9,8 @@ import { execFile } from 'node:child_process';
 import { mkdir } from 'node:fs/promises';
 import path from 'node:path';
 import { promisify } from 'node:util';
-import { startDisplay, makeHome, findWindow, windowGeometry, screenshot, waitFor, x } from './xvfb.mjs';
-import { launchInspected } from './webkit-remote-console.mjs';
+import { startDisplay, makeHome, visibleWindows, screenshot, waitFor, actThenWait, x, COLD_START } from './xvfb.mjs';
+import { launchInspected, elementClick } from './webkit-remote-console.mjs';
 
 let display;
 let home;
@@ -25,7 +25,7 @@ before(async () => {
   const plainEnv = home.env.bind(home);
   home.env = (on) => ({ ...plainEnv(on), LANG: 'fr_FR.UTF-8', LOCPATH: locales });
   started = await launchInspected({ display, home });
-  await waitFor('the page loaded', () => started.page.evaluate('document.readyState === "complete"'), { timeout: 60000 });
+  await waitFor('the page loaded', () => started.page.evaluate('document.readyState === "complete"'), { timeout: COLD_START, display });
 });
 after(async () => {
   started?.page.close();
@@ -38,18 +38,11 @@ test("on a French desktop the data page's file dialog is GTK's French one", asyn
   const { page } = started;
   await page.evaluate("document.querySelector('.nav-item[data-page=\"donnees\"]').click(), true");
   await waitFor('the data page', () => page.evaluate("document.getElementById('page-donnees').classList.contains('active')"));
-  const [cx, cy] = await page.evaluate(`(() => {
-    const zone = document.getElementById('json-dropzone');
-    zone.scrollIntoView({ block: 'center', behavior: 'instant' });
-    const r = zone.getBoundingClientRect();
-    return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)];
-  })()`);
-  const inside = await windowGeometry(display, await findWindow(display));
-  // The first click may go to the window manager, which gives the window the focus.
-  const dialog = await waitFor('the file dialog', async () => {
-    await x(display, 'xdotool', ['mousemove', String(inside.x + cx), String(inside.y + cy), 'click', '1']);
-    return findWindow(display, '^Sélectionner', 3000).catch(() => null);
-  }, { timeout: 30000, interval: 0 });
+  const dialog = await actThenWait('the file dialog', {
+    ...elementClick({ display, page, selector: '#json-dropzone' }),
+    effect: async () => (await visibleWindows(display, '^Sélectionner'))[0],
+    display,
+  });
   await screenshot(display, 'french-desktop-file-dialog');
   // GTK's own words for it; under LANG=C the same dialog is "Select File" (exchange.test.mjs).
   assert.match((await x(display, 'xdotool', ['getwindowname', dialog])).trim(), /^Sélectionner (le fichier|des fichiers)$/);

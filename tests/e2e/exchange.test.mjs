@@ -6,8 +6,8 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile, readdir } from 'node:fs/promises';
 import path from 'node:path';
-import { waitFor, findWindow, windowGeometry, screenshot, x, sleep } from './xvfb.mjs';
-import { startInspectedWindow, stopInspectedWindow } from './webkit-remote-console.mjs';
+import { waitFor, actThenWait, chooseInFileDialog, findWindow, visibleWindows, windowGeometry, screenshot } from './xvfb.mjs';
+import { startInspectedWindow, stopInspectedWindow, elementClick } from './webkit-remote-console.mjs';
 
 let display;
 let home;
@@ -45,52 +45,11 @@ async function storeAndReload(db) {
 const storedDb = (profile) => page.evaluate(`JSON.parse(localStorage.getItem(${JSON.stringify(`qvp-${profile}-data`)}))`);
 
 /**
- * Clicks the middle of a page element with the pointer, as a user would, until the page shows the click's
- * effect (`done`, a script): the first click after the file dialog closed can go to the window manager.
+ * Clicks the middle of a page element with the pointer, as a user would, and waits for the click's effect
+ * (`effect`, a probe); resolves with its value. The first click after the file dialog closed can go to the
+ * window manager: the click is repeated only when the page saw the pointer move on but not the click.
  */
-async function clickUntil(selector, done, what) {
-  await waitFor(what, async () => {
-    await clickElement(selector);
-    await sleep(1000);
-    return page.evaluate(done);
-  }, { interval: 0 });
-}
-
-/** Clicks the middle of a page element with the pointer (the page is scrolled at once to show it). */
-async function clickElement(selector) {
-  const [cx, cy] = await page.evaluate(`(() => {
-    const el = document.querySelector(${JSON.stringify(selector)});
-    el.scrollIntoView({ block: 'center', behavior: 'instant' });
-    const r = el.getBoundingClientRect();
-    return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)];
-  })()`);
-  const win = await findWindow(display);
-  const g = await windowGeometry(display, win);
-  await x(display, 'xdotool', ['mousemove', String(g.x + cx), String(g.y + cy), 'click', '1']);
-}
-
-/**
- * In the web view's file dialog: types the path into its location field and accepts it, until the page shows
- * that it has the file (`done`, a script). The dialog's window is not always unmapped once it has answered, so
- * the page, not the window list, tells when the choice was taken.
- */
-async function chooseInFileDialog(file, done) {
-  const dialog = await findWindow(display, '^Select Files?$', 60000);
-  await x(display, 'xdotool', ['windowfocus', '--sync', dialog]);
-  await x(display, 'xdotool', ['key', '--window', dialog, 'ctrl+l']);
-  await x(display, 'xdotool', ['type', '--window', dialog, '--delay', '10', file]);
-  // The location field completes as it is typed; Return is taken once it has settled.
-  await screenshot(display, 'exchange-file-dialog');
-  await waitFor('the file chosen in the dialog', async () => {
-    if (await page.evaluate(done)) return true;
-    await x(display, 'xdotool', ['key', '--window', dialog, 'Return']).catch(() => {});
-    await sleep(500);
-    return false;
-  }, { timeout: 20000, interval: 0 }).catch(async (err) => {
-    await screenshot(display, 'exchange-file-dialog-failed');
-    throw err;
-  });
-}
+const clickAndWait = (selector, what, effect) => actThenWait(what, { ...elementClick({ display, page, selector }), effect, display });
 
 test('a JSON backup lands in the download folder and, imported back through the file dialog, restores the data', async () => {
   const profile = await storeAndReload(EARLIER);
@@ -121,14 +80,16 @@ test('a JSON backup lands in the download folder and, imported back through the 
   await waitFor('the data page', () => page.evaluate("document.getElementById('page-donnees').classList.contains('active')"));
 
   // The import, through the web view's file dialog.
-  await page.evaluate("window.__zoneClicks = 0, document.getElementById('json-dropzone').addEventListener('click', () => window.__zoneClicks++), true");
   await page.evaluate("window.__cancelClicks = 0, document.getElementById('btn-import-json-cancel').addEventListener('click', () => window.__cancelClicks++), true");
-  await clickUntil('#json-dropzone', 'window.__zoneClicks > 0', 'the drop zone to take the click');
-  await chooseInFileDialog(path.join(downloads(), name), "!document.getElementById('import-json-confirm').hidden");
+  const dialog = await clickAndWait('#json-dropzone', 'the file dialog', async () => (await visibleWindows(display, '^Select Files?$'))[0]);
+  await screenshot(display, 'exchange-file-dialog');
+  await chooseInFileDialog(display, dialog, path.join(downloads(), name),
+    { chosen: () => page.evaluate("!document.getElementById('import-json-confirm').hidden") });
   const summary = await page.evaluate("document.getElementById('import-json-summary').textContent");
   assert.equal(summary, `📂 ${name} — 1 société(s), 0 contrat(s), 1 litige(s). Les données actuelles seront remplacées.`);
   await screenshot(display, 'exchange-import-banner', await windowGeometry(display, await findWindow(display)));
-  await clickUntil('#btn-import-json-ok', "document.getElementById('import-json-confirm').hidden", 'the confirmation to be taken');
+  await clickAndWait('#btn-import-json-ok', 'the confirmation to be taken',
+    () => page.evaluate("document.getElementById('import-json-confirm').hidden"));
 
   assert.equal(await page.evaluate('window.__cancelClicks'), 0);
   const restored = await waitFor('the restored data', async () => {

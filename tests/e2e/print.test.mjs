@@ -12,8 +12,11 @@ import { execFile } from 'node:child_process';
 import { mkdir, readFile, readdir, writeFile, stat } from 'node:fs/promises';
 import path from 'node:path';
 import { promisify } from 'node:util';
-import { startDisplay, makeHome, findWindow, windowGeometry, screenshot, waitFor, visibleWindows, x, SHOTS_DIR } from './xvfb.mjs';
-import { launchInspected } from './webkit-remote-console.mjs';
+import {
+  startDisplay, makeHome, findWindow, windowGeometry, screenshot, colourCount, waitFor, actThenWait, visibleWindows, x, SHOTS_DIR,
+  COLD_START,
+} from './xvfb.mjs';
+import { launchInspected, elementClick } from './webkit-remote-console.mjs';
 
 const run = promisify(execFile);
 
@@ -31,7 +34,7 @@ before(async () => {
   documents = path.join(home.dir, 'Mes documents');
   await writeFile(path.join(home.dir, '.config/user-dirs.dirs'), 'XDG_DOCUMENTS_DIR="$HOME/Mes documents"\n');
   ({ app, page } = await launchInspected({ display, home, cwd: home.dir }));
-  await waitFor('the page loaded', () => page.evaluate('document.readyState === "complete"'));
+  await waitFor('the page loaded', () => page.evaluate('document.readyState === "complete"'), { timeout: COLD_START, display });
   // Found before any print: the print dialog leaves a second window of the same title behind.
   mainWindow = await findWindow(display);
 });
@@ -73,17 +76,28 @@ async function settledFile(file) {
 async function printToFileWithOfferedName(windowId, id, shot) {
   const earlier = new Set(await readdir(documents).catch(() => []));
   // While the dialog is open the page's script waits in window.print(); nothing is asked of the page then.
-  await clickElement(windowId, id);
-  const dialog = await findWindow(display, '^Print$', 30000);
+  const dialog = await actThenWait('the print dialog', {
+    ...elementClick({ display, page, selector: `#${id}`, windowId }),
+    effect: async () => (await visibleWindows(display, '^Print$'))[0],
+    display,
+  });
   await screenshot(display, `print-dialog-${shot}`);
 
   // With no printing service, the dialog's one printer is "Print to File", the first row of the printer list
-  // (under the tab bar and the list's head); Print stays greyed until it is chosen, then Return prints.
+  // (under the tab bar and the list's head), listed once the dialog has asked the print backends; Print stays
+  // greyed until it is chosen, then Return (to the focused dialog) prints. Each is done once, when the dialog
+  // has the focus and lists the printer: the dialog may stay on screen for seconds while the file is written.
   const box = await windowGeometry(display, dialog);
+  const row = { x: box.x + 30, y: box.y + 88, width: 150, height: 24 };
+  await waitFor('the print dialog focused, listing "Print to File"', async () =>
+    (await x(display, 'xdotool', ['getactivewindow'])).trim() === dialog
+      && (await colourCount(await screenshot(display, `print-dialog-row-${shot}`, row))) > 8,
+  { timeout: COLD_START, interval: 300, display });
   await x(display, 'xdotool', ['mousemove', '--sync', String(box.x + 80), String(box.y + 100), 'click', '1']);
   await screenshot(display, `print-dialog-file-${shot}`);
   await x(display, 'xdotool', ['key', 'Return']);
-  await waitFor('the dialog closed', async () => (await visibleWindows(display, '^Print$')).length === 0, { timeout: 30000 });
+  await waitFor('the print dialog to close', async () => (await visibleWindows(display, '^Print$')).length === 0,
+    { timeout: COLD_START, display });
 
   const name = await waitFor('a new file in the documents folder', async () =>
     (await readdir(documents)).find((n) => !earlier.has(n)), { timeout: 60000, interval: 300 });

@@ -5,7 +5,7 @@
 // Scripts run in the page through WebKitGTK's own remote inspector (see webkit-remote-console.mjs).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { waitFor, findWindow, visibleWindows, windowGeometry, frameGeometry, screenshot, x, sleep } from './xvfb.mjs';
+import { waitFor, findWindow, visibleWindows, windowGeometry, frameGeometry, screenshot, x, sleep, COLD_START } from './xvfb.mjs';
 import { startInspectedWindow, stopInspectedWindow } from './webkit-remote-console.mjs';
 
 let display;
@@ -23,7 +23,7 @@ after(() => stopInspectedWindow({ display, home, app, page }));
 /** The X properties of a window that tell what kind of window it is, as xprop prints them. */
 const propertiesOf = (id) => x(display, 'xprop', ['-id', id, '_NET_WM_NAME', '_NET_WM_WINDOW_TYPE', '_NET_WM_STATE', 'WM_TRANSIENT_FOR']);
 
-/** Waits for a visible dialog window titled "Tarnivo"; resolves with its id and properties. */
+/** Waits for a visible dialog window titled "Tarnivo" (the first may take a cold start's time); resolves with its id and properties. */
 function dialogWindow() {
   return waitFor('a dialog titled Tarnivo', async () => {
     for (const id of await visibleWindows(display)) {
@@ -31,7 +31,7 @@ function dialogWindow() {
       if (/_NET_WM_WINDOW_TYPE_DIALOG/.test(properties)) return { id, properties };
     }
     return null;
-  }, { timeout: 20000 });
+  }, { timeout: COLD_START, interval: 200, display });
 }
 
 const activeWindow = async () => Number((await x(display, 'xdotool', ['getactivewindow'])).trim());
@@ -90,12 +90,12 @@ for (const c of CASES) {
     assert.match(dialog.properties, /_NET_WM_NAME\(UTF8_STRING\) = "Tarnivo"/);
     assert.match(dialog.properties, /_NET_WM_STATE_MODAL/);
     assert.match(dialog.properties, new RegExp(`WM_TRANSIENT_FOR\\(WINDOW\\): window id # 0x${Number(mainWindow).toString(16)}\\b`));
-    await waitFor('the dialog to take the focus', async () => (await activeWindow()) === Number(dialog.id));
+    await waitFor('the dialog to take the focus', async () => (await activeWindow()) === Number(dialog.id), { display });
     if (c.shot) await screenshot(display, c.shot, await frameGeometry(display, mainWindow));
 
     await sleep(1000);
     await x(display, 'xdotool', ['key', c.key]);
-    await waitFor('the dialog to close', async () => !(await visibleWindows(display)).includes(dialog.id));
+    await waitFor('the dialog to close', async () => !(await visibleWindows(display)).includes(dialog.id), { display });
     const outcome = await waitFor("the page's answer", () => page.evaluate('window.__dialogOutcome'));
     assert.equal(outcome.answer, c.answer);
     assert.ok(outcome.waited >= 1000, `the script waited ${outcome.waited} ms for the answer`);

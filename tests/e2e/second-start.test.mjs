@@ -9,7 +9,7 @@ import { readFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import {
   startDisplay, makeHome, launch, exitWithin, visibleWindows, findWindow, frameGeometry, screenshot,
-  closeByWindowManager, waitFor, x,
+  closeByWindowManager, waitFor, x, COLD_START,
 } from './xvfb.mjs';
 import { launchInspected } from './webkit-remote-console.mjs';
 
@@ -32,7 +32,7 @@ const mirrorFile = (profile) => path.join(home.dir, '.local/share/com.tarnivo.ap
 /** Starts Tarnivo in the home with its inspector on and waits for the page; resolves with {app, page}. */
 async function startWindow() {
   const started = await launchInspected({ display, home });
-  await waitFor('the page loaded', () => started.page.evaluate('document.readyState === "complete"'), { timeout: 60000 });
+  await waitFor('the page loaded', () => started.page.evaluate('document.readyState === "complete"'), { timeout: COLD_START, display });
   return started;
 }
 
@@ -61,7 +61,7 @@ test('a second start brings the running window to the front and ends with 0; not
     await addRecord(first.page, profile, 'LIT-AVANT');
     const id = await findWindow(display);
     await x(display, 'xdotool', ['windowminimize', '--sync', id]);
-    await waitFor('the window minimised', async () => !(await visibleWindows(display)).includes(id));
+    await waitFor('the window minimised', async () => !(await visibleWindows(display)).includes(id), { display });
 
     const second = launch({ display, home });
     const ended = await exitWithin(second, 20000);
@@ -71,8 +71,8 @@ test('a second start brings the running window to the front and ends with 0; not
       /^Tarnivo is already running with the data folder \S+com\.tarnivo\.app; its window was brought to the front\.$/m);
 
     assert.equal(first.app.child.exitCode, null, 'the first copy still runs');
-    await waitFor('the first window shown again', async () => (await visibleWindows(display)).includes(id));
-    await waitFor('the first window active', async () => (await activeWindow()) === id);
+    await waitFor('the first window shown again', async () => (await visibleWindows(display)).includes(id), { display });
+    await waitFor('the first window active', async () => (await activeWindow()) === id, { display });
     assert.deepEqual(await visibleWindows(display), [id], 'still one window');
     await screenshot(display, 'second-start-front', await frameGeometry(display, id));
 
@@ -94,7 +94,7 @@ test('after a copy is killed, the next start opens its window and still answers 
   const killed = launch({ display, home });
   await findWindow(display);
   await killed.stop();  // SIGKILL: no chance to clean up
-  await waitFor('no window left', async () => (await visibleWindows(display)).length === 0);
+  await waitFor('no window left', async () => (await visibleWindows(display)).length === 0, { display });
 
   const next = launch({ display, home });
   try {

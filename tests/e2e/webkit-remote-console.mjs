@@ -3,7 +3,7 @@
 // inspector server when WEBKIT_INSPECTOR_HTTP_SERVER names an address in the program's environment.
 import { createRequire } from 'node:module';
 import { createServer } from 'node:net';
-import { waitFor, launch, startDisplay, makeHome } from './xvfb.mjs';
+import { waitFor, launch, startDisplay, makeHome, findWindow, windowGeometry, clickAt, sleep, COLD_START } from './xvfb.mjs';
 
 const require = createRequire(import.meta.url);
 const { ws: WebSocket } = require('playwright-core/lib/utilsBundle');
@@ -44,7 +44,7 @@ export function inspectedHome(home, port) {
 export async function launchInspected({ display, home, cwd }) {
   const port = await freePort();
   const app = launch({ display, home: inspectedHome(home, port), cwd });
-  const page = await connectToPage(port, PAGE_URL);
+  const page = await connectToPage(port, PAGE_URL, { display });
   return { app, page, port };
 }
 
@@ -54,7 +54,7 @@ export async function startInspectedWindow() {
   const home = await makeHome();
   const started = await launchInspected({ display, home });
   // The inspector lists the page as soon as it starts loading; the bridge script comes last.
-  await waitFor('the page loaded', () => started.page.evaluate('document.readyState === "complete"'), { timeout: 60000 });
+  await waitFor('the page loaded', () => started.page.evaluate('document.readyState === "complete"'), { timeout: COLD_START, display });
   return { display, home, ...started };
 }
 
@@ -67,15 +67,50 @@ export async function stopInspectedWindow({ display, home, app, page } = {}) {
 }
 
 /**
- * Connects to the page whose address starts with `pageUrl` and resolves with
+ * A real click on the page element `selector` of the window `windowId` (default: the window titled Tarnivo), for
+ * actThenWait: {act, missed}. `act` scrolls the element into view at once and clicks its middle through the X
+ * server (clickAt). `missed` is true once the page has seen the pointer's move after the click but not the
+ * click: the click certainly went elsewhere. A page that does not answer within two seconds (its script waits
+ * in a dialog the click opened) has not missed it.
+ */
+export function elementClick({ display, page, selector, windowId }) {
+  let target = null;
+  const act = async () => {
+    target = await page.evaluate(`(() => {
+      const el = document.querySelector(${JSON.stringify(selector)});
+      if (!el) return null;
+      el.scrollIntoView({ block: 'center', behavior: 'instant' });
+      const r = el.getBoundingClientRect();
+      if (!window.__pointerSeen) {
+        const seen = window.__pointerSeen = {};
+        addEventListener('click', () => { seen.clicks++; }, true);
+        addEventListener('mousemove', (e) => { seen.at = [Math.round(e.clientX), Math.round(e.clientY)]; }, true);
+      }
+      Object.assign(window.__pointerSeen, { clicks: 0, at: null });
+      return r.width > 0 ? [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)] : null;
+    })()`);
+    if (!target) throw new Error(`${selector} is not shown`);
+    const inside = await windowGeometry(display, windowId ?? await findWindow(display));
+    await clickAt(display, inside.x + target[0], inside.y + target[1]);
+  };
+  const missed = async () => {
+    const seen = await Promise.race([page.evaluate('window.__pointerSeen ?? null'), sleep(2000).then(() => null)]);
+    return !!seen && !!target && seen.clicks === 0 && seen.at?.[0] === target[0] + 1 && seen.at?.[1] === target[1];
+  };
+  return { act, missed };
+}
+
+/**
+ * Connects to the page whose address starts with `pageUrl` (waiting for it as long as a cold start may take; with
+ * `display`, a failed wait says what the screen showed) and resolves with
  * { evaluate(expression), collectGarbage(), close() }. evaluate resolves with the value of the expression (awaited when it is a
  * promise) and rejects with { thrown: value } when it throws or its promise rejects.
  */
-export async function connectToPage(port, pageUrl) {
+export async function connectToPage(port, pageUrl, { display } = {}) {
   const socketPath = await waitFor('the page in the inspector', async () => {
     const listing = await (await fetch(`http://127.0.0.1:${port}/`)).text();
     return listing.includes(pageUrl) ? /\/socket\/\d+\/\d+\/WebPage/.exec(listing)?.[0] : null;
-  }, { timeout: 60000, interval: 250 });
+  }, { timeout: COLD_START, interval: 250, display });
   const socket = new WebSocket(`ws://127.0.0.1:${port}${socketPath}`);
   let target;
   let nextId = 0;

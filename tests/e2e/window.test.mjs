@@ -3,7 +3,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   startDisplay, makeHome, launch, exitWithin, visibleWindows, findWindow, windowGeometry, frameGeometry,
-  resizeWindow, screenshot, colourCount, closeByWindowManager, waitFor, sleep, childProcesses, x,
+  resizeWindow, screenshot, colourCount, closeByWindowManager, waitFor, sleep, childProcesses, x, COLD_START,
 } from './xvfb.mjs';
 
 const SCREEN = { width: 1920, height: 1080 };
@@ -24,11 +24,11 @@ function pageDrawn(region) {
   return waitFor('the page to be drawn', async () => {
     const count = await colourCount(await screenshot(display, 'window', region));
     return count > 20 ? count : null;
-  }, { timeout: 60000, interval: 500 });
+  }, { timeout: COLD_START, interval: 500, display });
 }
 
 const webProcessOf = (app) => waitFor('the web process', async () =>
-  (await childProcesses(app.child.pid)).find((child) => child.name.startsWith('WebKitWebProces')));
+  (await childProcesses(app.child.pid)).find((child) => child.name.startsWith('WebKitWebProces')), { timeout: COLD_START });
 
 test('shows one centred 1400 x 900 window with the page, at least 900 x 600, and ends with 0 on close', async () => {
   const app = launch({ display, home, args: ['--unknown-option', 'ignored.txt'] });

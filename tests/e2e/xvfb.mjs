@@ -19,14 +19,84 @@ export const SHOTS_DIR = path.join(BUILD_DIR, 'e2e-shots');
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-/** Polls `probe` until it returns a truthy value (returned) or `timeout` ms pass (throws with `what`). */
-export async function waitFor(what, probe, { timeout = 30000, interval = 100 } = {}) {
+/**
+ * How long a wait for the first window or the first GTK dialog of a run may take. On a cold machine (nothing of
+ * GTK, WebKit or their icons and fonts in the page cache) with every core busy, a first dialog has been seen to
+ * take tens of seconds where a warm one takes under one; two minutes covers a cold start on two busy cores and
+ * costs nothing when the dialog comes at once.
+ */
+export const COLD_START = 120000;
+
+/**
+ * Polls `probe` until it returns a truthy value (returned) or `timeout` ms pass. The error then names `what`,
+ * how long it waited and the probe's last failure; with `display` it also says what the screen showed
+ * (see describeScreen).
+ */
+export async function waitFor(what, probe, { timeout = 30000, interval = 100, display } = {}) {
   const end = Date.now() + timeout;
+  let failure;
   for (;;) {
-    const value = await probe().catch(() => undefined);
+    const value = await probe().catch((err) => { failure = err; });
     if (value) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    if (Date.now() > end) throw await timedOut(what, timeout, failure, display);
     await sleep(interval);
+  }
+}
+
+async function timedOut(what, timeout, failure, display) {
+  let message = `timed out waiting for ${what} (${timeout / 1000} s)`;
+  const reason = failure?.message ?? failure?.thrown ?? failure;
+  if (reason) message += `; last check failed: ${String(reason).split('\n')[0]}`;
+  if (display) message += `\n${await describeScreen(display, `timeout-${what}`)}`;
+  return new Error(message);
+}
+
+/**
+ * What the display shows, for a failure's message: each visible window that has a name (id, name, size and
+ * place, which one has the focus), and a screenshot of the whole screen saved as SHOTS_DIR/<shot>.png.
+ */
+export async function describeScreen(display, shot = 'screen') {
+  const lines = [`on the screen ${display.name}:`];
+  try {
+    const active = (await x(display, 'xdotool', ['getactivewindow']).catch(() => '')).trim();
+    const ids = (await x(display, 'xdotool', ['search', '--onlyvisible', '--name', '.'])).split('\n').filter(Boolean);
+    for (const id of ids) {
+      const name = (await x(display, 'xdotool', ['getwindowname', id]).catch(() => '?')).trim();
+      const g = await windowGeometry(display, id).catch(() => null);
+      const place = g ? `${g.width}x${g.height}+${g.x}+${g.y}` : 'gone';
+      lines.push(`  window ${id} "${name}" ${place}${id === active ? ' (focused)' : ''}`);
+    }
+    if (ids.length === 0) lines.push('  no visible window with a name');
+    const file = await screenshot(display, shot.replace(/[^\p{L}\p{N}]+/gu, '-').replace(/^-|-$/g, '').slice(0, 80));
+    lines.push(`  screenshot: ${file}`);
+  } catch (err) {
+    lines.push(`  (the display cannot be read: ${String(err.message ?? err).split('\n')[0]})`);
+  }
+  return lines.join('\n');
+}
+
+/**
+ * Does `act` once, then waits for its visible effect: `effect` is polled and its first truthy value returned.
+ * The action is done again only when `missed` (a probe) says it certainly did not land, at most `attempts`
+ * times in all: a repeated click could otherwise land on whatever the first one opened.
+ */
+export async function actThenWait(what, { act, effect, missed = async () => false, attempts = 3,
+  timeout = COLD_START, display }) {
+  let done = 1;
+  await act();
+  try {
+    return await waitFor(what, async () => {
+      const value = await effect();
+      if (value) return value;
+      if (done < attempts && await missed()) {
+        done++;
+        await act();
+      }
+      return null;
+    }, { timeout, interval: 200, display });
+  } catch (err) {
+    err.message = err.message.replace(/^([^\n]*)/, `$1; the action was done ${done} time(s)`);
+    throw err;
   }
 }
 
@@ -72,7 +142,7 @@ export async function startDisplay({ width = 1920, height = 1080, windowManager 
     });
     display.processes.push(openbox);
     try {
-      await waitFor('the window manager', () => x(display, 'wmctrl', ['-m']), { timeout: 60000 });
+      await waitFor('the window manager', () => x(display, 'wmctrl', ['-m']), { timeout: COLD_START, display });
     } catch (err) {
       // Nothing else would stop them: the caller never gets the display.
       await display.stop();
@@ -157,13 +227,52 @@ export async function visibleWindows(display, title = '^Tarnivo$') {
   return out.split('\n').filter(Boolean);
 }
 
-/** Waits for the first visible window titled `title`; resolves with its id. */
-export async function findWindow(display, title = '^Tarnivo$', timeout = 60000) {
-  const ids = await waitFor(`a visible window titled ${title}`, async () => {
+/**
+ * Waits for the first visible window titled `title`; resolves with its id. `options` is the longest wait in
+ * ms (default COLD_START) or {timeout, what}; a failed wait says what the screen showed.
+ */
+export async function findWindow(display, title = '^Tarnivo$', options = COLD_START) {
+  const { timeout = COLD_START, what = `a visible window titled ${title}` } = typeof options === 'number' ? { timeout: options } : options;
+  const ids = await waitFor(what, async () => {
     const found = await visibleWindows(display, title);
     return found.length ? found : null;
-  }, { timeout });
+  }, { timeout, interval: 200, display });
   return ids[0];
+}
+
+/**
+ * A real click through the X server at (x, y) on the screen, then a move of the pointer one pixel to the right:
+ * a program that sees that later move but not the click knows the click went elsewhere (X delivers a window's
+ * pointer events in order).
+ */
+export async function clickAt(display, x0, y0) {
+  await x(display, 'xdotool', ['mousemove', '--sync', String(x0), String(y0), 'click', '1',
+    'mousemove', String(x0 + 1), String(y0)]);
+}
+
+/**
+ * In a GTK file dialog (the window `dialog`): opens its location field, types `file` and accepts it with Return,
+ * every key sent to the dialog's window alone. Resolves once `chosen` (a probe) is true. A Return that comes
+ * while the field is still completing what was typed is lost; so while the dialog is still there `retryAfter`
+ * ms after a Return, Return is pressed again, at most three times in all. The dialog's window is destroyed once
+ * it has answered, so a Return sent to it can never reach the window behind.
+ */
+export async function chooseInFileDialog(display, dialog, file, { chosen, timeout = 60000, retryAfter = 5000 } = {}) {
+  await x(display, 'xdotool', ['windowfocus', '--sync', dialog]).catch(() => {});
+  await x(display, 'xdotool', ['key', '--window', dialog, 'ctrl+l']);
+  await x(display, 'xdotool', ['type', '--window', dialog, '--delay', '10', file]);
+  const exists = () => x(display, 'xdotool', ['getwindowname', dialog]).then(() => true, () => false);
+  let pressed = 0;
+  await actThenWait(`${file} taken from the file dialog`, {
+    act: async () => {
+      pressed = Date.now();
+      await x(display, 'xdotool', ['key', '--window', dialog, 'Return']).catch(() => {});
+    },
+    effect: chosen ?? (async () => !(await exists())),
+    missed: async () => Date.now() - pressed > retryAfter && exists(),
+    timeout,
+    display,
+  });
 }
 
 /** The window's inside (without the window manager's frame): {x, y, width, height} on the screen. */
