@@ -6,7 +6,6 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { chmod, mkdir, readFile, readdir, readlink, rename, rm, writeFile } from 'node:fs/promises';
-import { connect } from 'node:net';
 import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
 import path from 'node:path';
@@ -179,7 +178,10 @@ for (const c of FOLDER_CASES) {
   });
 }
 
-/** The Unix sockets on which the process listens for later starts; an abstract name begins with "\0". */
+/**
+ * The Unix sockets on which the process listens for later starts, as /proc/net/unix names them: a path, or
+ * "@" and an abstract name.
+ */
 async function instanceSockets(pid) {
   const inodes = new Set();
   for (const fd of await readdir(`/proc/${pid}/fd`)) {
@@ -189,47 +191,55 @@ async function instanceSockets(pid) {
   }
   return (await readFile('/proc/net/unix', 'utf8')).split('\n').slice(1).map((line) => line.trim().split(/\s+/))
     .filter(([, , , flags, , state, inode, name]) => inodes.has(inode) && state === '01' && (parseInt(flags, 16) & 0x10000) && /instance/.test(name ?? ''))
-    .map(([, , , , , , , name]) => (name.startsWith('@') ? `\0${name.slice(1)}` : name));
+    .map(([, , , , , , , name]) => name);
 }
 
 /** The process's peak resident memory, in MiB. */
 const peakMemory = async (pid) => Number(/VmHWM:\s+(\d+) kB/.exec(await readFile(`/proc/${pid}/status`, 'utf8'))[1]) / 1024;
 
-/**
- * Connects to the socket, lets `send` write to it, and resolves once the other end has closed the connection
- * (null when it has not after `timeout` ms) with what it answered.
- */
-function talk(address, send, timeout = 60000) {
-  return new Promise((resolve) => {
-    const socket = connect({ path: address });
-    let answer = '';
-    const timer = setTimeout(() => { socket.destroy(); resolve(null); }, timeout);
-    socket.on('data', (chunk) => { answer += chunk; });
-    socket.on('error', () => {});  // the running copy hangs up on what it refuses
-    socket.on('close', () => { clearTimeout(timer); resolve({ answer }); });
-    socket.on('connect', () => send(socket));
-  });
-}
+// Python speaks to abstract names byte for byte (Node pads them to the whole address): a client that
+// connects to ADDRESS, sends SIZE bytes "x" in blocks of 1 MiB then TAIL (JSON), and prints what it heard
+// until the other end hung up or 30 s passed: {"answer": …, "closed": …}. It fails when it cannot connect.
+const CLIENT = `
+import json, socket, sys
+address, size, tail = sys.argv[1], int(sys.argv[2]), json.loads(sys.argv[3]).encode('latin-1')
+s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+s.settimeout(30)
+s.connect('\\0' + address[1:] if address.startswith('@') else address)
+block = b'x' * (1 << 20)
+try:
+    while size > 0:
+        s.sendall(block[:size])
+        size -= len(block)
+    s.sendall(tail)
+except OSError:
+    pass
+answer, closed = b'', False
+try:
+    while True:
+        got = s.recv(4096)
+        if not got:
+            closed = True
+            break
+        answer += got
+except socket.timeout:
+    pass
+except OSError:
+    closed = True
+print(json.dumps({'answer': answer.decode('latin-1'), 'closed': closed}))
+`;
 
-/** Writes `total` bytes in blocks of 1 MiB, waiting for the reader, then `tail`, unless hung up on first. */
-function stream(socket, total, tail = '') {
-  const block = Buffer.alloc(1 << 20, 'x');
-  let sent = 0;
-  const more = () => {
-    while (sent < total && !socket.destroyed) {
-      sent += block.length;
-      if (!socket.write(block)) return socket.once('drain', more);
-    }
-    if (!socket.destroyed) socket.end(tail);
-  };
-  more();
+/** Runs the client; resolves with what it heard. */
+async function talk(address, size, tail) {
+  const { stdout } = await promisify(execFile)('python3', ['-c', CLIENT, address, String(size), JSON.stringify(tail)]);
+  return JSON.parse(stdout);
 }
 
 const HOSTILE_CLIENTS = [
-  { name: 'one line of 16 MiB', send: (s) => stream(s, 16 << 20, '\n') },
-  { name: '512 MiB without a line break', send: (s) => stream(s, 512 << 20) },
-  { name: 'a token with control characters', send: (s) => s.end('\x1b]0;pris\x07\n') },
-  { name: 'a client that says nothing', send: () => {} },
+  { name: 'one line of 16 MiB', size: 16 << 20, tail: '\n' },
+  { name: '512 MiB without a line break', size: 512 << 20, tail: '' },
+  { name: 'a token with control characters', size: 0, tail: '\x1b]0;pris\x07\n' },
+  { name: 'a client that says nothing', size: 0, tail: '' },
 ];
 
 test('what other programs send on the one-copy socket never ends the window nor grows its memory', async () => {
@@ -243,9 +253,8 @@ test('what other programs send on the one-copy socket never ends the window nor 
     await sleep(3000);  // the page loaded and the window settled
     const before = await peakMemory(app.child.pid);
     for (const client of HOSTILE_CLIENTS) {
-      const heard = await talk(address, client.send, 30000);
-      assert.notEqual(heard, null, `${client.name}: the running copy never hung up`);
-      assert.equal(heard.answer, '', `${client.name}: the running copy answered`);
+      const heard = await talk(address, client.size, client.tail);
+      assert.deepEqual(heard, { answer: '', closed: true }, `${client.name}: the running copy answered or never hung up`);
       assert.equal(app.child.exitCode, null, `${client.name}: the window ended: ${app.output.stderr}`);
       const grown = (await peakMemory(app.child.pid)) - before;
       assert.ok(grown < 64, `${client.name}: the running copy grew by ${grown.toFixed(0)} MiB`);
@@ -253,15 +262,64 @@ test('what other programs send on the one-copy socket never ends the window nor 
     assert.deepEqual(await visibleWindows(display), [id]);
 
     // A proper later start is still heard, even while a silent client holds a connection open.
-    const silent = connect({ path: address });
-    silent.on('error', () => {});
+    const silent = talk(address, 0, '');
+    await sleep(500);
     const later = launch({ display, home });
     assert.deepEqual(await exitWithin(later, 20000), { code: 0, signal: null }, later.output.stderr);
     assert.match(later.output.stderr, /its window was brought to the front\.$/m);
-    silent.destroy();
+    await silent;
     await closeByWindowManager(display);
     assert.deepEqual(await exitWithin(app, 10000), { code: 0, signal: null }, app.output.stderr);
   } finally {
     await app.stop();
   }
 });
+
+// Where another user's process holds the socket's name, the lock guards alone; where the lock cannot be
+// had either, the process table keeps a later start from opening a second window. Changing to another
+// user needs root.
+const SQUATTED_CASES = [
+  { name: 'the lock alone', warning: /^A later start cannot bring this window forward: the one-copy socket is held by a process of another user$/m },
+  { name: 'no guard at all',
+    before: async (h) => { await rm(dataFolder(h), { recursive: true }); await writeFile(dataFolder(h), 'not a folder'); },
+    warning: /^Tarnivo cannot keep a second copy off its data folder: the one-copy socket is held by a process of another user; cannot create \S+com\.tarnivo\.app: /m },
+];
+
+for (const c of SQUATTED_CASES) {
+  test(`another user's process on the socket's name, ${c.name}: the window opens, says why, and a second start opens none`,
+    { skip: !asRoot && 'needs root to run a process as another user' }, async () => {
+      const caseHome = await makeHome();
+      const probe = launch({ display, home: caseHome });
+      let squatter;
+      let first;
+      try {
+        await findWindow(display);
+        const [address] = await waitFor('the one-copy socket', async () => {
+          const found = (await instanceSockets(probe.child.pid)).filter((a) => a.startsWith('@'));
+          return found.length ? found : null;
+        });
+        await probe.stop();
+        await waitFor('no window left', async () => (await visibleWindows(display)).length === 0);
+        squatter = launch({ display, home: caseHome, executable: 'setpriv', args: ['--reuid=65534', '--regid=65534', '--clear-groups',
+          '/usr/bin/python3', '-c', 'import socket, sys, time\ns = socket.socket(socket.AF_UNIX)\ns.bind("\\0" + sys.argv[1][1:])\ns.listen()\ntime.sleep(600)',
+          address] });
+        await waitFor('the name taken by another user', async () => (await readFile('/proc/net/unix', 'utf8')).split('\n').some((line) => line.endsWith(` ${address}`)));
+        await c.before?.(caseHome);
+
+        first = launch({ display, home: caseHome });
+        const id = await findWindow(display);
+        await waitFor('the reason on standard error', async () => c.warning.test(first.output.stderr)).catch((e) => { throw new Error(`${e.message}: ${first.output.stderr} / squatter: ${squatter.output.stderr}`); });
+        const second = launch({ display, home: caseHome });
+        const ended = await exitWithin(second, 20000);
+        await second.stop();
+        assert.deepEqual(ended, { code: 0, signal: null }, `the second start still runs: ${second.output.stderr}`);
+        assert.match(second.output.stderr, /^Tarnivo is already running with the data folder \S+; its window did not answer\.$/m);
+        assert.deepEqual(await visibleWindows(display), [id], 'still one window');
+      } finally {
+        await probe.stop();
+        await first?.stop();
+        await squatter?.stop();
+        await caseHome.remove();
+      }
+    });
+}

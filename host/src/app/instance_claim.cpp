@@ -5,6 +5,8 @@
 #include <thread>   // std::this_thread::sleep_for
 #include <utility>  // std::move
 
+#include "running_copies.h"
+
 namespace tarnivo::app {
 namespace {
 
@@ -61,6 +63,8 @@ DataFolderClaim claim_data_folder(const std::filesystem::path& data_folder, std:
   } else {
     hold.lock = std::get<InstanceLock>(std::move(lock.value()));
   }
+  // Without either guard, a copy that runs is still seen in the process table: no window beside it.
+  if (!hold.socket && !hold.lock && another_copy_runs(data_folder)) return RunningElsewhere{data_folder, false};
   return hold;
 }
 

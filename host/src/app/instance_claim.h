@@ -5,7 +5,8 @@
 //    holds: asked first, and what later starts talk to;
 //  - the lock on the folder's instance.lock (app/instance_lock.h), for copies that cannot reach each
 //    other's socket (another network namespace on the same home).
-// A later start that finds either held asks the holder to bring its window to the front and ends.
+// A later start that finds either held asks the holder to bring its window to the front and ends. A start
+// that can have neither looks for a running copy in the process table (app/running_copies.h).
 
 #include <chrono>       // std::chrono::milliseconds
 #include <filesystem>   // std::filesystem::path

@@ -39,14 +39,6 @@ std::uint64_t path_hash(const std::string& text) {
   return hash;
 }
 
-fs::path folder_identity(const fs::path& data_folder) {
-  std::error_code error;
-  fs::path absolute = fs::absolute(data_folder, error);
-  if (error) absolute = data_folder;
-  fs::path canonical = fs::weakly_canonical(absolute, error);
-  return error ? absolute.lexically_normal() : canonical;
-}
-
 // The abstract address: a NUL byte, then the name (no terminating NUL).
 socklen_t abstract_address(const std::string& name, sockaddr_un& address) {
   address = {};
@@ -94,10 +86,18 @@ std::string first_line(int fd, Clock::time_point deadline) {
 
 }  // namespace
 
+fs::path data_folder_identity(const fs::path& data_folder) {
+  std::error_code error;
+  fs::path absolute = fs::absolute(data_folder, error);
+  if (error) absolute = data_folder;
+  fs::path canonical = fs::weakly_canonical(absolute, error);
+  return error ? absolute.lexically_normal() : canonical;
+}
+
 std::string instance_socket_name(uid_t user, const fs::path& data_folder) {
   char hash[17];
   std::snprintf(hash, sizeof hash, "%016llx",
-                static_cast<unsigned long long>(path_hash(folder_identity(data_folder).string())));
+                static_cast<unsigned long long>(path_hash(data_folder_identity(data_folder).string())));
   return "tarnivo-instance-" + std::to_string(user) + "-" + hash;
 }
 

@@ -16,6 +16,10 @@
 
 namespace tarnivo::app {
 
+/// The data folder's path with symbolic links and "." resolved, whether the folder exists or not: what
+/// names the same folder the same.
+std::filesystem::path data_folder_identity(const std::filesystem::path& data_folder);
+
 /// The socket's name for the user and the data folder: the same for every spelling of the folder's path
 /// (symbolic links and "." resolved), whether the folder exists or not.
 std::string instance_socket_name(uid_t user, const std::filesystem::path& data_folder);
