@@ -16,7 +16,7 @@ constexpr int kSocketAttempts = 5;
 constexpr std::chrono::milliseconds kSocketPause{50};
 
 // The socket's part of the claim: the socket, a running copy's answer, or why there is neither.
-using SocketClaim = std::variant<ListeningSocket, RunningElsewhere, std::string>;
+using SocketClaim = std::variant<UnixSocket, RunningElsewhere, std::string>;
 
 SocketClaim claim_socket(const std::filesystem::path& data_folder, std::string_view token,
                          std::chrono::milliseconds answer_wait) {
@@ -24,7 +24,7 @@ SocketClaim claim_socket(const std::filesystem::path& data_folder, std::string_v
   for (int attempt = 0; attempt < kSocketAttempts; ++attempt) {
     auto listening = listen_under(name);
     if (!listening.ok()) return "cannot listen for later starts: " + listening.error();
-    if (auto* socket = std::get_if<ListeningSocket>(&listening.value())) return std::move(*socket);
+    if (auto* socket = std::get_if<UnixSocket>(&listening.value())) return std::move(*socket);
     switch (ask_holder(name, token, answer_wait)) {
       case CopyAnswer::shown:
         return RunningElsewhere{data_folder, true};
@@ -47,7 +47,7 @@ DataFolderClaim claim_data_folder(const std::filesystem::path& data_folder, std:
   DataFolderHold hold;
   SocketClaim socket = claim_socket(data_folder, token, answer_wait);
   if (auto* running = std::get_if<RunningElsewhere>(&socket)) return std::move(*running);
-  if (auto* listening = std::get_if<ListeningSocket>(&socket)) {
+  if (auto* listening = std::get_if<UnixSocket>(&socket)) {
     hold.socket = std::move(*listening);
   } else {
     hold.socket_problem = std::get<std::string>(socket);

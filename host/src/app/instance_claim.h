@@ -22,7 +22,7 @@ namespace tarnivo::app {
 
 /// This process is the one copy on the folder. Each guard it could not have says why.
 struct DataFolderHold {
-  std::optional<ListeningSocket> socket;  // later starts' requests arrive here
+  std::optional<UnixSocket> socket;  // listening; later starts' requests arrive here (until handed over)
   std::optional<InstanceLock> lock;
   std::string socket_problem;  // when there is no socket
   std::string lock_problem;    // when there is no lock

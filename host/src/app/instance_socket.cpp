@@ -101,9 +101,9 @@ std::string instance_socket_name(uid_t user, const fs::path& data_folder) {
   return "tarnivo-instance-" + std::to_string(user) + "-" + hash;
 }
 
-ListeningSocket::ListeningSocket(ListeningSocket&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+UnixSocket::UnixSocket(UnixSocket&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
 
-ListeningSocket& ListeningSocket::operator=(ListeningSocket&& other) noexcept {
+UnixSocket& UnixSocket::operator=(UnixSocket&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = std::exchange(other.fd_, -1);
@@ -111,28 +111,28 @@ ListeningSocket& ListeningSocket::operator=(ListeningSocket&& other) noexcept {
   return *this;
 }
 
-ListeningSocket::~ListeningSocket() {
+UnixSocket::~UnixSocket() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-int ListeningSocket::release() { return std::exchange(fd_, -1); }
+int UnixSocket::release() { return std::exchange(fd_, -1); }
 
-commands::Result<std::variant<ListeningSocket, NameTaken>> listen_under(const std::string& name) {
-  ListeningSocket socket(stream_socket());
+commands::Result<std::variant<UnixSocket, NameTaken>> listen_under(const std::string& name) {
+  UnixSocket socket(stream_socket());
   if (socket.fd() < 0) return commands::Failure{commands::system_error_text(errno)};
   sockaddr_un address;
   const socklen_t length = abstract_address(name, address);
   if (::bind(socket.fd(), reinterpret_cast<const sockaddr*>(&address), length) != 0) {
-    if (errno == EADDRINUSE) return std::variant<ListeningSocket, NameTaken>(NameTaken{});
+    if (errno == EADDRINUSE) return std::variant<UnixSocket, NameTaken>(NameTaken{});
     return commands::Failure{commands::system_error_text(errno)};
   }
   if (::listen(socket.fd(), kListenBacklog) != 0) return commands::Failure{commands::system_error_text(errno)};
-  return std::variant<ListeningSocket, NameTaken>(std::move(socket));
+  return std::variant<UnixSocket, NameTaken>(std::move(socket));
 }
 
 CopyAnswer ask_holder(const std::string& name, std::string_view token, std::chrono::milliseconds wait) {
   const auto deadline = Clock::now() + wait;
-  ListeningSocket connection(stream_socket());  // closed on every way out
+  UnixSocket connection(stream_socket());  // closed on every way out
   if (connection.fd() < 0) return CopyAnswer::nobody;
   sockaddr_un address;
   const socklen_t length = abstract_address(name, address);

@@ -24,13 +24,13 @@ std::filesystem::path data_folder_identity(const std::filesystem::path& data_fol
 /// (symbolic links and "." resolved), whether the folder exists or not.
 std::string instance_socket_name(uid_t user, const std::filesystem::path& data_folder);
 
-/// A socket listening under the name, closed with the value. Move-only.
-class ListeningSocket {
+/// A socket descriptor, closed with the value. Move-only.
+class UnixSocket {
  public:
-  explicit ListeningSocket(int fd) : fd_(fd) {}
-  ListeningSocket(ListeningSocket&& other) noexcept;
-  ListeningSocket& operator=(ListeningSocket&& other) noexcept;
-  ~ListeningSocket();
+  explicit UnixSocket(int fd) : fd_(fd) {}
+  UnixSocket(UnixSocket&& other) noexcept;
+  UnixSocket& operator=(UnixSocket&& other) noexcept;
+  ~UnixSocket();
   int fd() const { return fd_; }
   /// Hands the descriptor over to the caller, who closes it from then on.
   int release();
@@ -44,7 +44,7 @@ struct NameTaken {};
 
 /// Binds the name and listens on it, without waiting. Failure: the system's reason.
 /// The socket is not handed to programs that this process starts.
-commands::Result<std::variant<ListeningSocket, NameTaken>> listen_under(const std::string& name);
+commands::Result<std::variant<UnixSocket, NameTaken>> listen_under(const std::string& name);
 
 /// What the holder of the name answered.
 enum class CopyAnswer {
