@@ -197,6 +197,9 @@ async function instanceSockets(pid) {
 /** The process's peak resident memory, in MiB. */
 const peakMemory = async (pid) => Number(/VmHWM:\s+(\d+) kB/.exec(await readFile(`/proc/${pid}/status`, 'utf8'))[1]) / 1024;
 
+// Debian's Python (scripts/install-deps.sh), which another user may run too.
+const PYTHON = '/usr/bin/python3';
+
 // Python speaks to abstract names byte for byte (Node pads them to the whole address): a client that
 // connects to ADDRESS, sends SIZE bytes "x" in blocks of 1 MiB then TAIL (JSON), and prints what it heard
 // until the other end hung up or 30 s passed: {"answer": …, "closed": …}. It fails when it cannot connect.
@@ -231,7 +234,7 @@ print(json.dumps({'answer': answer.decode('latin-1'), 'closed': closed}))
 
 /** Runs the client; resolves with what it heard. */
 async function talk(address, size, tail) {
-  const { stdout } = await promisify(execFile)('python3', ['-c', CLIENT, address, String(size), JSON.stringify(tail)]);
+  const { stdout } = await promisify(execFile)(PYTHON, ['-c', CLIENT, address, String(size), JSON.stringify(tail)]);
   return JSON.parse(stdout);
 }
 
@@ -301,7 +304,7 @@ for (const c of SQUATTED_CASES) {
         await probe.stop();
         await waitFor('no window left', async () => (await visibleWindows(display)).length === 0);
         squatter = launch({ display, home: caseHome, executable: 'setpriv', args: ['--reuid=65534', '--regid=65534', '--clear-groups',
-          '/usr/bin/python3', '-c', 'import socket, sys, time\ns = socket.socket(socket.AF_UNIX)\ns.bind("\\0" + sys.argv[1][1:])\ns.listen()\ntime.sleep(600)',
+          PYTHON, '-c', 'import socket, sys, time\ns = socket.socket(socket.AF_UNIX)\ns.bind("\\0" + sys.argv[1][1:])\ns.listen()\ntime.sleep(600)',
           address] });
         await waitFor('the name taken by another user', async () => (await readFile('/proc/net/unix', 'utf8')).split('\n').some((line) => line.endsWith(` ${address}`)));
         await c.before?.(caseHome);
