@@ -58,6 +58,13 @@ async function addRecord(page, profile, ref, { inHome = home, mirrored = true } 
   await waitFor(`${ref} in the mirror file`, async () => (await readFile(mirrorFile(profile, inHome), 'utf8').catch(() => '')).includes(ref));
 }
 
+/** The visible windows titled Tarnivo but the web view's tooltips (the pointer may rest on the page). */
+async function ownWindows() {
+  const ids = await visibleWindows(display);
+  const types = await Promise.all(ids.map((id) => x(display, 'xprop', ['-id', id, '_NET_WM_WINDOW_TYPE']).catch(() => '')));
+  return ids.filter((id, i) => !types[i].includes('_NET_WM_WINDOW_TYPE_TOOLTIP'));
+}
+
 const activeWindow = async () => (await x(display, 'xdotool', ['getactivewindow'])).trim();
 
 test('a second start brings the running window to the front and ends with 0; nothing written is lost', async () => {
@@ -79,7 +86,7 @@ test('a second start brings the running window to the front and ends with 0; not
     assert.equal(first.app.child.exitCode, null, 'the first copy still runs');
     await waitFor('the first window shown again', async () => (await visibleWindows(display)).includes(id));
     await waitFor('the first window active', async () => (await activeWindow()) === id);
-    assert.deepEqual(await visibleWindows(display), [id], 'still one window');
+    assert.deepEqual(await ownWindows(), [id], 'still one window');
     await screenshot(display, 'second-start-front', await frameGeometry(display, id));
 
     // The running window goes on saving; after it is closed, a new start finds everything.
@@ -160,7 +167,7 @@ for (const c of FOLDER_CASES) {
       await second.stop();
       assert.deepEqual(ended, { code: 0, signal: null }, `the second start still runs: ${second.output.stderr}`);
       assert.match(second.output.stderr, /its window was brought to the front\.$/m);
-      assert.deepEqual(await visibleWindows(display), [id], 'still one window');
+      assert.deepEqual(await ownWindows(), [id], 'still one window');
       assert.doesNotMatch(first.app.output.stderr, /second copy/, 'the first copy is guarded');
 
       await addRecord(first.page, profile, 'LIT-APRES', { mirrored: false });
@@ -262,7 +269,7 @@ test('what other programs send on the one-copy socket never ends the window nor 
       const grown = (await peakMemory(app.child.pid)) - before;
       assert.ok(grown < 64, `${client.name}: the running copy grew by ${grown.toFixed(0)} MiB`);
     }
-    assert.deepEqual(await visibleWindows(display), [id]);
+    assert.deepEqual(await ownWindows(), [id]);
 
     // A proper later start is still heard, even while a silent client holds a connection open.
     const silent = talk(address, 0, '');
@@ -317,7 +324,7 @@ for (const c of SQUATTED_CASES) {
         await second.stop();
         assert.deepEqual(ended, { code: 0, signal: null }, `the second start still runs: ${second.output.stderr}`);
         assert.match(second.output.stderr, /^Tarnivo is already running with the data folder \S+; its window did not answer\.$/m);
-        assert.deepEqual(await visibleWindows(display), [id], 'still one window');
+        assert.deepEqual(await ownWindows(), [id], 'still one window');
       } finally {
         await probe.stop();
         await first?.stop();
