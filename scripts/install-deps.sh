@@ -16,6 +16,9 @@ if [ "$purpose" = test ]; then
   packages+=(dbus-daemon gnome-keyring)
   # The sources of a French locale, built into a test's throwaway home (tests/e2e/desktop-language.test.mjs).
   packages+=(locales)
+  # A client that speaks to the one-copy socket's abstract name byte for byte (tests/e2e/second-start.test.mjs);
+  # setpriv (util-linux) runs a process of another user there.
+  packages+=(python3 util-linux)
   command -v node >/dev/null && command -v npm >/dev/null || packages+=(nodejs npm)
 fi
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Bounded fuzzing of the command layer's input readers with libFuzzer (Debian's clang), not part of CI:
-# argument decoding, the base64 decoder and the attachment index reader, each for SECONDS (default 60).
+# Bounded fuzzing of the host's input readers with libFuzzer (Debian's clang), not part of CI: argument
+# decoding, the base64 decoder, the attachment index reader and the reader of the requests that later starts
+# send to the running copy, each for SECONDS (default 60).
 #   bench/commands/run-fuzz.sh [SECONDS]
 # Findings (crash inputs) are left in bench/out/fuzz/<target>/ and listed at the end.
 set -euo pipefail
@@ -9,7 +10,8 @@ seconds=${1:-60}
 out=bench/out/fuzz
 mkdir -p "$out"
 sources=(host/src/commands/call_args.cpp host/src/commands/json_reader.cpp host/src/commands/utf8.cpp
-         host/src/commands/base64.cpp host/src/commands/attachment_index.cpp host/src/commands/json_writer.cpp)
+         host/src/commands/base64.cpp host/src/commands/attachment_index.cpp host/src/commands/json_writer.cpp
+         host/src/app/instance_request.cpp)
 flags=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I host/src -I host/tests)
 
 seed() {  # seed TARGET NAME TEXT
@@ -24,9 +26,11 @@ seed fuzz_base64 padded 'Zm9vYmFy Zg==\nZg=A'
 seed fuzz_base64 unicode $'Zm9v\xc2\xa0Zg\xe3\x80\x80'
 seed fuzz_index_reader one '[{"id":"i","original_name":"o","stored_name":"s","size":3,"mime_type":"m","created_at":"c","litige_ref":"l","event_id":"e","x":[1,{"y":null}]}]'
 seed fuzz_index_reader escapes '[{"id":"\u00e9\ud83d\ude00","original_name":"\"\\/","stored_name":"","size":0,"mime_type":"","created_at":"","litige_ref":"","event_id":""}] '
+seed fuzz_instance_request startup-id $'\x07openbox-1234-host-tarnivo-0_TIME56789\nmore'
+seed fuzz_instance_request empty $'\x01\n'
 
 status=0
-for target in fuzz_call_args fuzz_base64 fuzz_index_reader; do
+for target in fuzz_call_args fuzz_base64 fuzz_index_reader fuzz_instance_request; do
   echo "== $target: building"
   clang++ "${flags[@]}" "bench/commands/fuzz/$target.cpp" "${sources[@]}" -o "$out/$target/$target"
   echo "== $target: running for ${seconds}s"

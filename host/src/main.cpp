@@ -64,7 +64,7 @@ void make_data_folders_private() {
   if (data_home.ok()) commands::make_folder_private(data_home.value() / app::kProgramName);
 }
 
-std::string already_running_message(const tarnivo::platform::RunningElsewhere& running) {
+std::string already_running_message(const tarnivo::app::RunningElsewhere& running) {
   return "Tarnivo is already running with the data folder " + running.data_folder.string() +
          (running.brought_forward ? "; its window was brought to the front." : "; its window did not answer.");
 }
@@ -80,14 +80,16 @@ int main() {  // command-line arguments are accepted and ignored
   commands::remove_stale_temporary_files(commands::AppHandle{std::string(commands::kAppIdentifier)});
 
   // One copy per data folder: a second one would save its records over the first one's. A later start is
-  // not a failure: the user asked for Tarnivo's window, and has it. Where no lock can be taken, the window
-  // still opens, as it would without the guard.
+  // not a failure: the user asked for Tarnivo's window, and has it. Where no guard can be had, the window
+  // still opens, as it would without the guard, and standard error says why.
   const auto instance = claim_data_folder();
   if (!instance.ok()) {
     std::cerr << "Tarnivo cannot keep a second copy off its data folder: " << instance.error() << '\n';
-  } else if (const auto* running = std::get_if<platform::RunningElsewhere>(&instance.value())) {
+  } else if (const auto* running = std::get_if<app::RunningElsewhere>(&instance.value())) {
     std::cerr << already_running_message(*running) << '\n';
     return EXIT_SUCCESS;
+  } else if (auto warning = app::hold_warning(std::get<platform::InstanceGuard>(instance.value()).hold())) {
+    std::cerr << *warning << '\n';
   }
 
   platform::AppBuilder builder;

@@ -1,7 +1,7 @@
 #pragma once
-// The lock that lets one copy of the program at a time use a data folder: two copies on the same local
-// storage would each save their own records over the other's. The kernel drops the lock when the process
-// ends, however it ends, so a crash never leaves the folder locked.
+// The data folder's lock, one of the guards that let one copy of the program at a time use the folder
+// (app/instance_claim.h). The kernel drops the lock when the process ends, however it ends, so a crash
+// never leaves the folder locked.
 
 #include <filesystem>  // std::filesystem::path
 #include <variant>     // std::variant
