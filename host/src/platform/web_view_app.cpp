@@ -14,6 +14,7 @@
 #include "app/facilities.h"
 #include "app/graphics_device.h"
 #include "app/uri_parts.h"
+#include "date_fields.h"
 #include "download_notices.h"
 #include "downloads.h"
 #include "glib_ptr.h"
@@ -36,6 +37,7 @@ struct RunState {
   WebKitWebView* view = nullptr;
   DownloadsInProgress downloads;
   DownloadNotices download_notices;
+  DateFieldTyping date_field_typing;
   std::optional<std::string> failure;
 };
 
@@ -220,6 +222,7 @@ WebKitWebView* make_web_view(RunState& state) {
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(web_process_ended), &state);
   show_script_dialogs_as_app_dialogs(view);
   offer_named_print_files(view);
+  state.date_field_typing.attach(view);
   return view;
 }
 
