@@ -217,6 +217,13 @@ test('the dispute sheet prints to "Fiche LIT-0001.pdf" within the page width, an
     '185 000 €', 'Dernière ligne des notes.', 'Conclusions', 'Historique des modifications', 'Fiche consultee']) {
     assert.ok(squash(text).includes(squash(shown)), `"${shown}" is printed`);
   }
+  // The event form's date is empty: it prints as the empty field it is, not as a date. Today's date is printed
+  // only by the history, each time with its hour.
+  assert.ok(text.includes('jj/mm/aaaa'), 'the empty date of the event form prints as "jj/mm/aaaa"');
+  const today = await page.evaluate(`(() => { const d = new Date(), p = (n) => String(n).padStart(2, '0');
+    return p(d.getDate()) + '/' + p(d.getMonth() + 1) + '/' + d.getFullYear(); })()`);
+  const undated = [...text.matchAll(new RegExp(`${today.replaceAll('/', '\\/')}(?!\\s+\\d{2}:\\d{2})`, 'g'))];
+  assert.equal(undated.length, 0, `today's date ${today} printed without an hour`);
   for (const left of ['Exporter PDF', 'Retour aux litiges', 'Pipeline Litiges']) {
     assert.equal(text.includes(left), false, `"${left}" is not printed`);
   }

@@ -5,12 +5,10 @@
 // Element positions are read through WebKitGTK's remote inspector (webkit-remote-console.mjs).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
-import { promisify } from 'node:util';
 import { findWindow, windowGeometry, screenshot, waitFor, sleep } from './xvfb.mjs';
-import { startInspectedWindow, stopInspectedWindow } from './webkit-remote-console.mjs';
+import { startInspectedWindow, stopInspectedWindow, seedDatabase } from './webkit-remote-console.mjs';
+import { histogram, luminance, near, mode, rgbOf, rgbOfHex } from './pixels.mjs';
 
-const run = promisify(execFile);
 let win;
 let inside;
 
@@ -26,28 +24,12 @@ const DB = {
 before(async () => {
   win = await startInspectedWindow();
   inside = await windowGeometry(win.display, await findWindow(win.display));
-  const profile = await waitFor('the first profile', () => evaluate('localStorage.getItem("qv-last-pf")'));
-  await evaluate(`(localStorage.setItem(${JSON.stringify(`qvp-${profile}-data`)}, ${JSON.stringify(JSON.stringify(DB))}),
-    window.__beforeReload = true, setTimeout(() => location.reload(), 300), true)`);
-  await waitFor('the seeded page', () => evaluate(`!window.__beforeReload && document.readyState === 'complete'
-    && document.querySelectorAll('#v360-sel option, #list-soc tr').length > 0`), { timeout: 60000 });
+  await seedDatabase(win.page, DB, "document.querySelectorAll('#v360-sel option, #list-soc tr').length > 0");
 });
 after(() => stopInspectedWindow(win));
 
 const evaluate = (expression) => win.page.evaluate(expression);
 
-/** Every pixel colour of a region of a picture with its count: [{n, rgb: [r, g, b]}]. */
-async function histogram(file, r) {
-  const { stdout } = await run('convert', [file, '-crop', `${r.width}x${r.height}+${r.x}+${r.y}`, '+repage',
-    '-format', '%c', 'histogram:info:-'], { maxBuffer: 64 * 1024 * 1024 });
-  return stdout.split('\n').map((line) => /^\s*(\d+):\s*\(\s*([\d.]+),\s*([\d.]+),\s*([\d.]+)/.exec(line))
-    .filter(Boolean).map((m) => ({ n: Number(m[1]), rgb: [Number(m[2]), Number(m[3]), Number(m[4])] }));
-}
-
-const luminance = ([r, g, b]) => (0.2126 * r + 0.7152 * g + 0.0722 * b) / 255;
-const near = (a, b, tolerance = 10) => a.every((v, i) => Math.abs(v - b[i]) <= tolerance);
-const mode = (colours) => colours.reduce((a, b) => (b.n > a.n ? b : a)).rgb;
-const rgbOf = (css) => css.match(/[\d.]+/g).slice(0, 3).map(Number);
 function hue([r, g, b]) {
   const max = Math.max(r, g, b);
   const min = Math.min(r, g, b);
@@ -183,8 +165,7 @@ for (const theme of ['dark', 'light']) {
       return tinted(shot);
     }, { timeout: 10000, interval: 500 });
 
-    const thumb = rgbOf(await evaluate('getComputedStyle(document.body).getPropertyValue("--border2")')
-      .then((hex) => `rgb(${hex.trim().slice(1).match(/../g).map((h) => parseInt(h, 16)).join(',')})`));
+    const thumb = rgbOfHex(await evaluate('getComputedStyle(document.body).getPropertyValue("--border2")'));
     const share = async (x, width) => {
       const colours = await histogram(shot, { x, y: 0, width, height: inside.height });
       const all = colours.reduce((s, c) => s + c.n, 0);

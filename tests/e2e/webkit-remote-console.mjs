@@ -101,6 +101,20 @@ export function elementClick({ display, page, selector, windowId }) {
 }
 
 /**
+ * Puts `db` into the first profile's stored data and reloads the page on it; resolves once the page has loaded
+ * again and the expression `ready` holds in it.
+ */
+export async function seedDatabase(page, db, ready = 'true') {
+  const profile = await waitFor('the first profile', () => page.evaluate('localStorage.getItem("qv-last-pf")'));
+  // The reload comes after this call has had its answer; the marker tells the old page from the new one.
+  await page.evaluate(`(localStorage.setItem(${JSON.stringify(`qvp-${profile}-data`)}, ${JSON.stringify(JSON.stringify(db))}),
+    window.__beforeReload = true, setTimeout(() => location.reload(), 300), true)`);
+  await waitFor('the seeded page', () => page.evaluate(`!window.__beforeReload && document.readyState === 'complete'
+    && (${ready})`), { timeout: COLD_START });
+  return profile;
+}
+
+/**
  * Connects to the page whose address starts with `pageUrl` (waiting for it as long as a cold start may take; with
  * `display`, a failed wait says what the screen showed) and resolves with
  * { evaluate(expression), collectGarbage(), close() }. evaluate resolves with the value of the expression (awaited when it is a

@@ -16,6 +16,7 @@
 #include "app/facilities.h"
 #include "app/graphics_device.h"
 #include "app/uri_parts.h"
+#include "date_fields.h"
 #include "download_notices.h"
 #include "downloads.h"
 #include "file_chooser.h"
@@ -43,6 +44,7 @@ struct RunState {
   WebKitWebView* view = nullptr;
   DownloadsInProgress downloads;
   DownloadNotices download_notices;
+  DateFieldTyping date_field_typing;
   std::optional<std::string> failure;
 };
 
@@ -250,6 +252,7 @@ WebKitWebView* make_web_view(RunState& state) {
   show_script_dialogs_as_app_dialogs(view);
   offer_accepted_types_first(view);
   offer_named_print_files(view);
+  state.date_field_typing.attach(view);
   return view;
 }
 

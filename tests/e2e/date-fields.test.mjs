@@ -1,0 +1,249 @@
+// Date fields in the real window, used as a user does, with clicks and keys through the X server: a click into a
+// date field and the digits typed next fill its day, month and year, and the record keeps the date; the calendar
+// that drops down under the field follows the typing, picks a day and closes on Escape, the page's dialog
+// staying open; an empty date field reads as empty ("jj/mm/aaaa" in the placeholder colour), in both themes.
+// Element positions and stored records are read through WebKitGTK's remote inspector (webkit-remote-console.mjs).
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { findWindow, windowGeometry, screenshot, waitFor, sleep, x } from './xvfb.mjs';
+import { startInspectedWindow, stopInspectedWindow, seedDatabase } from './webkit-remote-console.mjs';
+import { histogram, pixels, luminance, near, mode, rgbOfHex } from './pixels.mjs';
+
+let win;
+let inside;
+let profile;
+
+const DB = {
+  soc: [],
+  cons: [],
+  ctr: [{ ref: 'CTR-0001', titre: 'Bail commercial', partie: 'SCI Les Tilleuls', type: 'Bail commercial', stat: 'En cours',
+    debut: '', fin: '', tags: [] }],
+  lit: [
+    { ref: 'LIT-0101', obj: 'Loyers impayés', adv: 'SCI Les Tilleuls', stat: 'Actif', niv: 'Modere', date: '2024-09-03',
+      tags: [], events: [{ date: '2024-09-03', type: 'Assignation', desc: 'Assignation délivrée', docs: [] }],
+      checklist: [], hist: [] },
+    { ref: 'LIT-0102', obj: 'Malfaçons du dallage', adv: 'Velmora SAS', stat: 'Actif', niv: 'Faible', date: '2025-05-20',
+      tags: [], events: [], checklist: [], hist: [] },
+  ],
+};
+
+before(async () => {
+  win = await startInspectedWindow();
+  const id = await findWindow(win.display);
+  inside = await windowGeometry(win.display, id);
+  profile = await seedDatabase(win.page, DB, "document.querySelectorAll('#list-lit tr').length === 2");
+  // The keys go to the window that has the focus.
+  await x(win.display, 'xdotool', ['windowfocus', '--sync', id]);
+});
+after(() => stopInspectedWindow(win));
+
+const evaluate = (expression) => win.page.evaluate(expression);
+const goTo = (page) => evaluate(`(document.querySelector('.nav-item[data-page=${page}]').click(), true)`);
+const clickId = (id) => evaluate(`(document.getElementById(${JSON.stringify(id)}).click(), true)`);
+const setText = (id, text) => evaluate(`(document.getElementById(${JSON.stringify(id)}).value = ${JSON.stringify(text)}, true)`);
+const valueOf = (id) => evaluate(`document.getElementById(${JSON.stringify(id)}).value`);
+const stored = async () => JSON.parse(await evaluate(`localStorage.getItem(${JSON.stringify(`qvp-${profile}-data`)})`));
+const shownDisputes = () => evaluate(`[...document.querySelectorAll('#list-lit tr')].map((tr) => tr.textContent)
+  .map((t) => /LIT-\\d+/.exec(t)?.[0]).filter(Boolean).join(' ')`);
+const dialogShown = (id) => waitFor(`${id} shown`, () => evaluate(`(() => {
+  const m = document.querySelector('#${id} .modal');
+  return document.getElementById('${id}').classList.contains('open') && getComputedStyle(m).opacity === '1';
+})()`));
+
+/** The element's box in the window, once scrolled into view (unless `scroll` is false). */
+function box(id, scroll = true) {
+  return evaluate(`(() => {
+    const el = document.getElementById(${JSON.stringify(id)});
+    if (${scroll}) el.scrollIntoView({ block: 'center', behavior: 'instant' });
+    const r = el.getBoundingClientRect();
+    return { x: Math.round(r.x), y: Math.round(r.y), width: Math.round(r.width), height: Math.round(r.height) };
+  })()`);
+}
+
+/** Clicks near the left end of the field, where its day part stands, and waits for it to have the focus. */
+async function clickIntoDay(id) {
+  const b = await box(id);
+  await x(win.display, 'xdotool', ['mousemove', '--sync', String(inside.x + b.x + 16), String(inside.y + b.y + Math.round(b.height / 2)),
+    'click', '1']);
+  await waitFor(`${id} focused`, () => evaluate(`document.activeElement?.id === ${JSON.stringify(id)}`), { timeout: 15000 });
+  return b;
+}
+
+const typeKeys = (keys) => x(win.display, 'xdotool', ['type', '--delay', '20', keys]);
+const press = (key) => x(win.display, 'xdotool', ['key', key]);
+
+// Where dates are typed: a record form, the event editor, the event form of the dispute page and a list filter.
+// `saved` reads what the page made of the date once the record is saved (or, for the filter, the list it drew).
+const TYPED = [
+  {
+    place: 'the contract form\'s "Début"', field: 'c-debut', keys: '01032025', value: '2025-03-01',
+    async open() {
+      await goTo('contrats');
+      await clickId('btn-new-ctr');
+      await dialogShown('m-ctr');
+      await setText('c-titre', 'Bail du dépôt');
+    },
+    save: () => clickId('btn-ctr-save'),
+    saved: async () => (await stored()).ctr.find((c) => c.titre === 'Bail du dépôt')?.debut,
+    expected: '2025-03-01',
+  },
+  {
+    // Typed with the separators too: the field has moved on by itself after the day, so "/" must not skip the month.
+    place: 'the dispute form\'s "Date ouverture", with slashes', field: 'l-date', keys: '03/09/2024', value: '2024-09-03',
+    async open() {
+      await goTo('litiges');
+      await clickId('btn-new-lit');
+      await dialogShown('m-lit');
+      await setText('l-obj', 'Retard de livraison');
+    },
+    save: () => clickId('btn-lit-save'),
+    saved: async () => (await stored()).lit.find((l) => l.obj === 'Retard de livraison')?.date,
+    expected: '2024-09-03',
+  },
+  {
+    place: 'the event editor (a date already there)', field: 'evm-date', keys: '15062026', value: '2026-06-15',
+    async open() {
+      await evaluate('(window._openTimeline(0), window.openEvModal(0, 0), true)');
+      await waitFor('the event editor', () => evaluate("document.getElementById('ev-modal-overlay').classList.contains('open')"));
+      await sleep(300);
+    },
+    save: () => clickId('evm-save'),
+    saved: async () => (await stored()).lit[0].events[0].date,
+    expected: '2026-06-15',
+  },
+  {
+    place: 'the event form of the dispute page', field: 'te-date', keys: '30092025', value: '2025-09-30',
+    async open() {
+      await evaluate('(window._openTimeline(0), true)');
+      await setText('te-desc', 'Conclusions déposées');
+    },
+    save: () => clickId('btn-te-save'),
+    saved: async () => (await stored()).lit[0].events.find((e) => e.desc === 'Conclusions déposées')?.date,
+    expected: '2025-09-30',
+  },
+  {
+    // A filter keeps no record: the list keeps the disputes opened on or after that day.
+    place: 'the disputes\' "Du" filter', field: 'fadv-lit-from', keys: '01012025', value: '2025-01-01',
+    open: () => goTo('litiges'),
+    save: async () => {},
+    saved: shownDisputes,
+    expected: 'LIT-0102',
+  },
+];
+
+test('a date typed after a click into a date field fills its day, month and year, and the record keeps it', async () => {
+  const results = [];
+  for (const c of TYPED) {
+    await c.open();
+    await clickIntoDay(c.field);
+    await typeKeys(c.keys);
+    const value = await waitFor(`${c.field} = ${c.value}`, async () => {
+      const v = await valueOf(c.field);
+      return v === c.value ? v : null;
+    }, { timeout: 15000 }).catch(() => valueOf(c.field));
+    await screenshot(win.display, `date-typed-${c.field}`, inside);
+    await c.save();
+    await sleep(300);
+    results.push({ place: c.place, value, saved: await c.saved() });
+  }
+  assert.deepEqual(results, TYPED.map((c) => ({ place: c.place, value: c.value, saved: c.expected })));
+});
+
+/** The light calendar under the field `b` in a screenshot: its share of near-white pixels. */
+async function calendarShare(file, b) {
+  const region = { x: b.x + 10, y: b.y + b.height + 16, width: 180, height: 110 };
+  const colours = await histogram(file, region);
+  const all = colours.reduce((s, c) => s + c.n, 0);
+  return colours.filter((c) => c.rgb.every((v) => v >= 235)).reduce((s, c) => s + c.n, 0) / all;
+}
+
+/** The selected day of the calendar under the field `b`: the box of its blue mark, or null. */
+async function selectedDay(file, b) {
+  const region = { x: b.x - 20, y: b.y + b.height + 8, width: b.width + 40, height: 200 };
+  const blue = (await pixels(file, region)).filter(({ rgb: [r, g, bl] }) => bl > 180 && r < 100 && g > 100 && g < 170);
+  if (blue.length < 20) return null;
+  const xs = blue.map((p) => p.x);
+  const ys = blue.map((p) => p.y);
+  return { x: region.x + Math.min(...xs), y: region.y + Math.min(...ys),
+    width: Math.max(...xs) - Math.min(...xs) + 1, height: Math.max(...ys) - Math.min(...ys) + 1 };
+}
+
+test('the calendar under a clicked date field follows the typing, picks a day, and Escape closes it alone', async () => {
+  await goTo('contrats');
+  await clickId('btn-new-ctr');
+  await dialogShown('m-ctr');
+  await setText('c-titre', 'Bail de la réserve');
+  const b = await clickIntoDay('c-fin');
+  let shot = await waitFor('the calendar shown', async () => {
+    const file = await screenshot(win.display, 'date-calendar-shown', inside);
+    return (await calendarShare(file, b)) > 0.3 ? file : null;
+  }, { timeout: 30000, interval: 300 });
+
+  await typeKeys('01032025');
+  await waitFor('the typed date', async () => (await valueOf('c-fin')) === '2025-03-01', { timeout: 15000 });
+  // The calendar now shows the 1st of March 2025 selected; the day under it in the grid is the 8th.
+  const day = await waitFor('the typed day selected in the calendar', async () => {
+    shot = await screenshot(win.display, 'date-calendar-typed', inside);
+    return selectedDay(shot, b);
+  }, { timeout: 30000, interval: 300 });
+  await x(win.display, 'xdotool', ['mousemove', '--sync', String(inside.x + day.x + Math.round(day.width / 2)),
+    String(inside.y + day.y + Math.round(day.height * 1.5)), 'click', '1']);
+  await waitFor('the picked date', async () => (await valueOf('c-fin')) === '2025-03-08', { timeout: 15000 });
+
+  await press('Escape');
+  await waitFor('the calendar closed', async () => {
+    shot = await screenshot(win.display, 'date-calendar-closed', inside);
+    return (await calendarShare(shot, b)) < 0.05;
+  }, { timeout: 30000, interval: 300 });
+  assert.equal(await evaluate("document.getElementById('m-ctr').classList.contains('open')"), true, 'the form stays open');
+  assert.equal(await evaluate('document.activeElement.id'), 'c-fin');
+
+  await press('space');
+  await waitFor('the calendar shown again by Space', async () => {
+    shot = await screenshot(win.display, 'date-calendar-space', inside);
+    return (await calendarShare(shot, b)) > 0.3;
+  }, { timeout: 30000, interval: 300 });
+  await press('Escape');
+  await clickId('btn-ctr-save');
+  await sleep(300);
+  assert.equal((await stored()).ctr.find((c) => c.titre === 'Bail de la réserve')?.fin, '2025-03-08');
+});
+
+/** The colour of a field's text in a screenshot: among the pixels inside its border, the one furthest from its ground. */
+async function inkOf(file, b) {
+  const colours = await histogram(file, { x: b.x + 4, y: b.y + 4, width: b.width - 8, height: b.height - 8 });
+  const ground = mode(colours);
+  return colours.reduce((a, c) => (Math.abs(luminance(c.rgb) - luminance(ground)) > Math.abs(luminance(a) - luminance(ground))
+    ? c.rgb : a), ground);
+}
+
+async function setTheme(theme) {
+  const light = await evaluate('document.body.classList.contains("light")');
+  if (light !== (theme === 'light')) await clickId('theme-btn');
+  await sleep(500);
+}
+
+for (const theme of ['dark', 'light']) {
+  test(`${theme} theme: an empty date field reads "jj/mm/aaaa" in the placeholder colour, a date in the text colour`, async () => {
+    await setTheme(theme);
+    await goTo('contrats');
+    await clickId('btn-new-ctr');
+    await dialogShown('m-ctr');
+    await setText('c-fin', '2030-12-31');
+    await evaluate("(document.getElementById('c-titre').focus(), true)");
+    // Measured at one scroll of the form: the three fields stand in view together.
+    await box('c-debut');
+    const [empty, filled, placeholder] = [await box('c-debut', false), await box('c-fin', false), await box('c-ti', false)];
+    const text = rgbOfHex(await evaluate('getComputedStyle(document.body).getPropertyValue("--text")'));
+    let seen;
+    const looksRight = (s) => near(s.empty, s.placeholder, 16) && near(s.filled, text, 40)
+      && !near(s.empty, text, 40);
+    await waitFor('the form drawn', async () => {
+      const file = await screenshot(win.display, `date-empty-${theme}`, inside);
+      seen = { empty: await inkOf(file, empty), placeholder: await inkOf(file, placeholder), filled: await inkOf(file, filled) };
+      return looksRight(seen);
+    }, { timeout: 60000, interval: 500 }).catch(() => {});
+    await clickId('btn-ctr-cancel');
+    assert.ok(looksRight(seen), `ink of the empty date ${seen.empty}, of a placeholder ${seen.placeholder}, of a date ${seen.filled} (text ${text})`);
+  });
+}
