@@ -95,11 +95,14 @@ async function bluePixels(file) {
   return count;
 }
 
-/** Puts one dispute (its subject `obj`) into the active profile's stored data and reloads the page on it. */
-async function seedOneDispute(obj = 'Bail commercial') {
+/**
+ * Puts one dispute (its subject `obj`, its own `attachments` when given) into the active profile's stored data
+ * and reloads the page on it.
+ */
+async function seedOneDispute(obj = 'Bail commercial', attachments = undefined) {
   const profile = await waitFor('the first profile', () => page.evaluate('localStorage.getItem("qv-last-pf")'));
   const db = { soc: [], ctr: [], cons: [], lit: [{ ref: 'LIT-0001', obj, adv: 'SCI Les Tilleuls',
-    stat: 'Actif', niv: 'Modere', tags: [], events: [] }] };
+    stat: 'Actif', niv: 'Modere', tags: [], events: [], attachments }] };
   // The reload comes after this call has had its answer; the marker tells the old page from the new one.
   await page.evaluate(`(localStorage.setItem(${JSON.stringify(`qvp-${profile}-data`)}, ${JSON.stringify(JSON.stringify(db))}),
     window.__beforeReload = true, setTimeout(() => location.reload(), 500), true)`);
@@ -256,18 +259,8 @@ const ATTACHMENT = 'Jugement Lorvic.pdf';
 
 /** Puts one dispute with one attached PDF into the stored data, reloads the page on it and opens the viewer. */
 async function openViewerOnAttachment(bytes) {
-  const profile = await waitFor('the first profile', () => page.evaluate('localStorage.getItem("qv-last-pf")'));
-  const attachment = { id: 'pj-1765929600000-abc123', name: ATTACHMENT, size: bytes.length, date: '2026-12-17',
-    data: `data:application/pdf;base64,${bytes.toString('base64')}` };
-  const db = { soc: [], ctr: [], cons: [], lit: [{ ref: 'LIT-0002', obj: 'Bail', adv: 'Lorvic', stat: 'Actif', niv: 'Modere',
-    tags: [], events: [], attachments: [attachment] }] };
-  await page.evaluate(`(localStorage.setItem(${JSON.stringify(`qvp-${profile}-data`)}, ${JSON.stringify(JSON.stringify(db))}),
-    window.__beforeReload = true, setTimeout(() => location.reload(), 500), true)`);
-  await waitFor('the dispute after the reload', () => page.evaluate(`(() => {
-    if (window.__beforeReload || !document.getElementById('pj-dropzone')) return false;
-    window._openTimeline(0);
-    return !!document.querySelector('#pj-list .att-open');
-  })()`));
+  await seedOneDispute('Bail commercial', [{ id: 'pj-1765929600000-abc123', name: ATTACHMENT, size: bytes.length,
+    date: '2026-12-17', data: `data:application/pdf;base64,${bytes.toString('base64')}` }]);
   // A click that only brings the window forward opens nothing: clicked until the viewer shows.
   await waitFor('the viewer', async () => {
     await clickElement('#pj-list .att-open');
@@ -326,8 +319,10 @@ test("the PDF viewer's own save lands in the download folder under the attachmen
 test('Escape pressed after a click inside the PDF closes the viewer', async () => {
   await openViewerOnAttachment(samplePdf('Jugement Lorvic - Tarnivo'));
   const g = await windowGeometry(display, await mainWindow());
-  // A click on the drawn page: the keyboard focus goes into the viewer's frames.
+  // A click on the drawn page: the keyboard focus goes into the viewer's frames, a moment later.
   await clickAt([g.x + Math.round(g.width / 2), g.y + Math.round(g.height * 0.75)]);
+  await waitFor('the focus inside the viewer', () => page.evaluate(
+    "document.activeElement === document.querySelector('#pj-viewer-overlay iframe')"), { timeout: 10000 });
   await x(display, 'xdotool', ['key', 'Escape']);
   await waitFor('the viewer to close on Escape', () => page.evaluate("!document.getElementById('pj-viewer-overlay')"), { timeout: 10000 });
   await screenshot(display, 'pdf-viewer-closed-by-escape', g);
