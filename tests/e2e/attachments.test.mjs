@@ -8,7 +8,7 @@ import { execFile } from 'node:child_process';
 import { readFile, readdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { promisify } from 'node:util';
-import { waitFor, actThenWait, chooseInFileDialog, windowGeometry, screenshot, visibleWindows, x, COLD_START } from './xvfb.mjs';
+import { waitFor, actThenWait, chooseInFileDialog, findWindow, windowGeometry, frameGeometry, screenshot, visibleWindows, x, sleep, SHOTS_DIR, COLD_START } from './xvfb.mjs';
 import { startInspectedWindow, stopInspectedWindow, elementClick } from './webkit-remote-console.mjs';
 
 let display;
@@ -95,11 +95,14 @@ async function bluePixels(file) {
   return count;
 }
 
-/** Puts one dispute (its subject `obj`) into the active profile's stored data and reloads the page on it. */
-async function seedOneDispute(obj = 'Bail commercial') {
+/**
+ * Puts one dispute (its subject `obj`, its own `attachments` when given) into the active profile's stored data
+ * and reloads the page on it.
+ */
+async function seedOneDispute(obj = 'Bail commercial', attachments = undefined) {
   const profile = await waitFor('the first profile', () => page.evaluate('localStorage.getItem("qv-last-pf")'));
   const db = { soc: [], ctr: [], cons: [], lit: [{ ref: 'LIT-0001', obj, adv: 'SCI Les Tilleuls',
-    stat: 'Actif', niv: 'Modere', tags: [], events: [] }] };
+    stat: 'Actif', niv: 'Modere', tags: [], events: [], attachments }] };
   // The reload comes after this call has had its answer; the marker tells the old page from the new one.
   await page.evaluate(`(localStorage.setItem(${JSON.stringify(`qvp-${profile}-data`)}, ${JSON.stringify(JSON.stringify(db))}),
     window.__beforeReload = true, setTimeout(() => location.reload(), 500), true)`);
@@ -214,4 +217,100 @@ test('the room left is what WebKit really accepts: with a "€" in the records t
   } finally {
     await page.evaluate("(localStorage.removeItem('filler'), true)");
   }
+});
+
+// The web view's own PDF viewer, inside the page's viewer: its save, its print and the Escape key pressed in
+// it, with real clicks and keys. Its controls lie in frames of its own, whose positions the inspector reads.
+const PDF_VIEWER = 'webkit-pdfjs-viewer://';
+const ATTACHMENT = 'Jugement Lorvic.pdf';
+
+/** Puts one dispute with one attached PDF into the stored data, reloads the page on it and opens the viewer. */
+async function openViewerOnAttachment(bytes) {
+  await seedOneDispute('Bail commercial', [{ id: 'pj-1765929600000-abc123', name: ATTACHMENT, size: bytes.length,
+    date: '2026-12-17', data: `data:application/pdf;base64,${bytes.toString('base64')}` }]);
+  // A click that only brings the window forward opens nothing: clicked until the viewer shows.
+  await waitFor('the viewer', async () => {
+    await clickElement('#pj-list .att-open');
+    return waitFor('the viewer', () => page.evaluate("!!document.getElementById('pj-viewer-overlay')"), { timeout: 2000 })
+      .catch(() => false);
+  }, { timeout: 30000, interval: 0 });
+  const region = await windowGeometry(display, await mainWindow());
+  await waitFor('the PDF page drawn in the viewer', async () =>
+    (await bluePixels(await screenshot(display, 'pdf-viewer-open', region))) > 20000, { timeout: 60000, interval: 500 });
+}
+
+/** The screen position of the middle of a control of the web view's PDF viewer, once it shows. */
+async function viewerControl(id) {
+  const inPage = await page.evaluate(`(() => {
+    const outer = document.querySelector('#pj-viewer-overlay iframe');
+    const inner = outer.contentDocument.querySelector('iframe');
+    const a = outer.getBoundingClientRect();
+    const b = inner.getBoundingClientRect();
+    return [a.x + outer.clientLeft + b.x, a.y + outer.clientTop + b.y];
+  })()`);
+  const inViewer = await waitFor(`the viewer's control ${id}`, () => page.evaluateInFrame(PDF_VIEWER, `(() => {
+    const r = document.getElementById(${JSON.stringify(id)}).getBoundingClientRect();
+    return r.width > 0 ? [r.x + r.width / 2, r.y + r.height / 2] : null;
+  })()`));
+  const g = await windowGeometry(display, await mainWindow());
+  return [Math.round(g.x + inPage[0] + inViewer[0]), Math.round(g.y + inPage[1] + inViewer[1])];
+}
+
+async function clickAt([px, py]) {
+  await x(display, 'xdotool', ['mousemove', '--sync', String(px), String(py), 'click', '1']);
+}
+
+/** The number of pixels of about the download notice's gold in the bottom band of a screenshot. */
+async function noticeGoldPixels(file) {
+  const { stdout } = await promisify(execFile)('convert', [file, '-gravity', 'south', '-crop', 'x120+0+0', '+repage',
+    '-alpha', 'off', '-fuzz', '4%', '-fill', 'black', '+opaque', '#c8a94b', '-format', '%[fx:mean*w*h]', 'info:']);
+  return Number(stdout);
+}
+
+test("the PDF viewer's own save lands in the download folder under the attachment's name, with the host's notice", async () => {
+  const bytes = samplePdf('Jugement Lorvic - Tarnivo');
+  await openViewerOnAttachment(bytes);
+  const region = await windowGeometry(display, await mainWindow());
+  assert.equal(await noticeGoldPixels(await screenshot(display, 'pdf-viewer-before-save', region)), 0);
+
+  await clickAt(await viewerControl('download'));
+  const saved = await waitFor('the copy in the download folder', async () => {
+    const copy = await readFile(path.join(downloads(), ATTACHMENT)).catch(() => null);
+    return copy && copy.length === bytes.length ? copy : null;
+  });
+  assert.deepEqual(saved, bytes);
+  await waitFor('the download notice', async () =>
+    (await noticeGoldPixels(await screenshot(display, 'pdf-viewer-saved-notice', region))) > 100, { interval: 300 });
+});
+
+test('Escape pressed after a click inside the PDF closes the viewer', async () => {
+  await openViewerOnAttachment(samplePdf('Jugement Lorvic - Tarnivo'));
+  const g = await windowGeometry(display, await mainWindow());
+  // A click on the drawn page: the keyboard focus goes into the viewer's frames, a moment later.
+  await clickAt([g.x + Math.round(g.width / 2), g.y + Math.round(g.height * 0.75)]);
+  await waitFor('the focus inside the viewer', () => page.evaluate(
+    "document.activeElement === document.querySelector('#pj-viewer-overlay iframe')"), { timeout: 10000 });
+  await x(display, 'xdotool', ['key', 'Escape']);
+  await waitFor('the viewer to close on Escape', () => page.evaluate("!document.getElementById('pj-viewer-overlay')"), { timeout: 10000 });
+  await screenshot(display, 'pdf-viewer-closed-by-escape', g);
+});
+
+test("the PDF viewer's own print prints the attachment to a file of the attachment's name", async () => {
+  await openViewerOnAttachment(samplePdf('Jugement Lorvic - Tarnivo'));
+  await clickAt(await viewerControl('print'));
+  const dialog = await findWindow(display, '^Print$', 30000);
+  // The dialog's one printer, "Print to File" (its first row), chosen; the dialog then shows the file's name.
+  const box = await windowGeometry(display, dialog);
+  await x(display, 'xdotool', ['mousemove', '--sync', String(box.x + 80), String(box.y + 100), 'click', '1']);
+  await sleep(500);
+  await screenshot(display, 'pdf-viewer-print-dialog', await frameGeometry(display, dialog));
+  await x(display, 'xdotool', ['key', 'Return']);
+  await waitFor('the dialog closed', async () => (await visibleWindows(display, '^Print$')).length === 0, { timeout: 30000 });
+  // Offered before: "QV – Tarnivo.pdf", the page's own title.
+  const file = path.join(home.dir, ATTACHMENT);
+  await waitFor('the printed file', async () => (await readFile(file).catch(() => '')).includes('%%EOF'), { timeout: 60000, interval: 300 });
+  // The viewer prints its pages as pictures: the attachment's blue square is on the printed page.
+  await promisify(execFile)('pdftoppm', ['-r', '40', '-png', '-singlefile', file, path.join(SHOTS_DIR, 'pdf-viewer-printed')]);
+  assert.ok((await bluePixels(path.join(SHOTS_DIR, 'pdf-viewer-printed.png'))) > 10000, 'the attachment is printed');
+  await x(display, 'xdotool', ['key', 'Escape']);
 });

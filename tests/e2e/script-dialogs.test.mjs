@@ -101,3 +101,52 @@ for (const c of CASES) {
     assert.ok(outcome.waited >= 1000, `the script waited ${outcome.waited} ms for the answer`);
   });
 }
+
+/** Answers the open dialog with `key` and waits for it to close and for the page's answer. */
+async function answerDialog(dialog, key) {
+  await x(display, 'xdotool', ['key', key]);
+  await waitFor('the dialog to close', async () => !(await visibleWindows(display)).includes(dialog.id));
+  return waitFor("the page's answer", () => page.evaluate('window.__dialogOutcome'));
+}
+
+test('a dialog is wide enough for its title, a short text and its buttons, and a long text widens it', async () => {
+  await ask("alert('Nom requis')");
+  const short = await dialogWindow();
+  await waitFor('the dialog to take the focus', async () => (await activeWindow()) === Number(short.id));
+  const shortFrame = await frameGeometry(display, short.id);
+  await screenshot(display, 'alert-short-text', shortFrame);
+  // GTK sized it to the text, 145 px wide, and the window manager cut the title "Tarnivo" to "Ta…o".
+  assert.ok((await windowGeometry(display, short.id)).width >= 300, `the alert is ${shortFrame.width} px wide`);
+  assert.equal((await answerDialog(short, 'Return')).answer, 'undefined');
+
+  await ask(`confirm(${JSON.stringify('Supprimer la pièce jointe « Jugement du tribunal de commerce de Lyon, '
+    + 'chambre commerciale, audience du 17 décembre 2026, affaire SCI Les Tilleuls contre Lorvic.pdf » ?')})`);
+  const long = await dialogWindow();
+  await waitFor('the dialog to take the focus', async () => (await activeWindow()) === Number(long.id));
+  const longFrame = await frameGeometry(display, long.id);
+  await screenshot(display, 'confirm-long-text', longFrame);
+  assert.ok(longFrame.width > shortFrame.width + 100, `${longFrame.width} px against ${shortFrame.width} px`);
+  assert.ok(longFrame.width < 1000, `the long text wraps (${longFrame.width} px)`);
+  assert.equal((await answerDialog(long, 'Escape')).answer, false);
+});
+
+// A label lays out its whole text before the dialog shows: 8 MB of text never showed and froze the window;
+// 20,000 lines took 42 s. The dialog shows the beginning of such a text, cut, and is answered as any other.
+const HUGE = [
+  { what: '8 MB of text in an alert', call: "alert('x'.repeat(8 * 1024 * 1024))", key: 'Return', answer: 'undefined' },
+  { what: '20,000 lines in a confirmation', call: "confirm('Supprimer « ' + 'ligne\\n'.repeat(20000) + 'fin.pdf » ?')",
+    key: 'Return', answer: true, shot: 'confirm-huge-text' },
+];
+
+for (const c of HUGE) {
+  test(`a dialog with a huge text shows its beginning at once and is answered: ${c.what}`, async () => {
+    await ask(c.call);
+    // A generous bound, far above what a cut text takes: it tells a frozen window from a slow machine.
+    const dialog = await dialogWindow();
+    await waitFor('the dialog to take the focus', async () => (await activeWindow()) === Number(dialog.id));
+    const frame = await frameGeometry(display, dialog.id);
+    if (c.shot) await screenshot(display, c.shot, frame);
+    assert.ok(frame.height < 1080 && frame.width < 1920, `the dialog fits on the screen (${frame.width} × ${frame.height})`);
+    assert.equal((await answerDialog(dialog, c.key)).answer, c.answer);
+  });
+}

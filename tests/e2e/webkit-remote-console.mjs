@@ -117,8 +117,9 @@ export async function seedDatabase(page, db, ready = 'true') {
 /**
  * Connects to the page whose address starts with `pageUrl` (waiting for it as long as a cold start may take; with
  * `display`, a failed wait says what the screen showed) and resolves with
- * { evaluate(expression), collectGarbage(), close() }. evaluate resolves with the value of the expression (awaited when it is a
- * promise) and rejects with { thrown: value } when it throws or its promise rejects.
+ * { evaluate(expression), evaluateInFrame(urlPrefix, expression), collectGarbage(), close() }. evaluate resolves
+ * with the value of the expression (awaited when it is a promise) and rejects with { thrown: value } when it throws
+ * or its promise rejects.
  */
 export async function connectToPage(port, pageUrl, { display } = {}) {
   const socketPath = await waitFor('the page in the inspector', async () => {
@@ -129,6 +130,7 @@ export async function connectToPage(port, pageUrl, { display } = {}) {
   let target;
   let nextId = 0;
   const pending = new Map();
+  const contexts = [];
   const targetCreated = new Promise((resolve, reject) => {
     socket.on('error', reject);
     socket.on('message', (data) => {
@@ -138,6 +140,7 @@ export async function connectToPage(port, pageUrl, { display } = {}) {
         resolve();
       } else if (message.method === 'Target.dispatchMessageFromTarget') {
         const inner = JSON.parse(message.params.message);
+        if (inner.method === 'Runtime.executionContextCreated') contexts.push(inner.params.context);
         const waiter = pending.get(inner.id);
         if (waiter) {
           pending.delete(inner.id);
@@ -156,16 +159,42 @@ export async function connectToPage(port, pageUrl, { display } = {}) {
       params: { targetId: target, message: JSON.stringify({ id, method, params }) } }));
   });
 
+  /** The frames of the page, depth first: [{id, url}]. */
+  const frames = async () => {
+    const list = [];
+    const walk = (tree) => {
+      list.push(tree.frame);
+      for (const child of tree.childFrames ?? []) walk(child);
+    };
+    walk((await send('Page.getResourceTree', {})).frameTree);
+    return list;
+  };
+
+  /** The script context of the page's own world in the frame whose address starts with `urlPrefix`. */
+  const frameContext = (urlPrefix) => waitFor(`a frame at ${urlPrefix}`, async () => {
+    // The web view reports its script contexts only to a client that listens to both domains.
+    if (!contexts.length) {
+      await send('Page.enable', {});
+      await send('Runtime.enable', {});
+    }
+    const frame = (await frames()).find((f) => f.url.startsWith(urlPrefix));
+    return frame && contexts.findLast((c) => c.frameId === frame.id && (c.type ? c.type === 'normal' : c.isPageContext))?.id;
+  }, { timeout: 30000, interval: 250 });
+
+  const evaluateIn = async (contextId, expression) => {
+    // Always a promise, so that one way of waiting serves values and promises alike.
+    let outcome = await send('Runtime.evaluate', { expression: `Promise.resolve((${expression}))`, contextId });
+    if (!outcome.wasThrown) {
+      outcome = await send('Runtime.awaitPromise', { promiseObjectId: outcome.result.objectId, returnByValue: true });
+    }
+    if (outcome.wasThrown) throw { thrown: outcome.result.value ?? outcome.result.description };
+    return outcome.result.value;
+  };
+
   return {
-    async evaluate(expression) {
-      // Always a promise, so that one way of waiting serves values and promises alike.
-      let outcome = await send('Runtime.evaluate', { expression: `Promise.resolve((${expression}))` });
-      if (!outcome.wasThrown) {
-        outcome = await send('Runtime.awaitPromise', { promiseObjectId: outcome.result.objectId, returnByValue: true });
-      }
-      if (outcome.wasThrown) throw { thrown: outcome.result.value ?? outcome.result.description };
-      return outcome.result.value;
-    },
+    evaluate: (expression) => evaluateIn(undefined, expression),
+    /** As evaluate, in the frame (at any depth) whose address starts with `urlPrefix`, once there is one. */
+    evaluateInFrame: async (urlPrefix, expression) => evaluateIn(await frameContext(urlPrefix), expression),
     /** A full garbage collection of the page's script heap (the inspector's Heap.gc). */
     async collectGarbage() {
       await send('Heap.enable', {});

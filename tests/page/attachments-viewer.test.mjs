@@ -225,3 +225,41 @@ test('a file without data is "corrompue"; unreadable data fails with the open an
     await page.context().close();
   }
 });
+
+test("inside the host, the PDF viewer's own save and Escape act as the viewer's buttons; the document bears the file's name meanwhile", async () => {
+  const { host, calls } = hostDouble();
+  const page = await openFileList({ host, lit: withFile(attachment('pj-1-aaaaaa', 'Jugement Lorvic.pdf', FILE)) });
+  const pageTitle = await page.title();
+  await page.click('#pj-list .att-open');
+  await page.waitForSelector('#pj-viewer-overlay');
+  calls.length = 0;
+  assert.equal(await page.title(), 'Jugement Lorvic.pdf');
+
+  // The web view's viewer posts from the frame's window (or one inside it); other senders are not heard.
+  const post = (action, from) => page.evaluate(([a, f]) => {
+    const frame = document.querySelector('#pj-viewer-overlay iframe');
+    let source = window;
+    if (f === 'viewer') source = frame.contentWindow;
+    if (f === 'other frame') {
+      const other = document.createElement('iframe');
+      document.body.appendChild(other);
+      source = other.contentWindow;
+    }
+    window.dispatchEvent(new MessageEvent('message', { data: { pdfViewer: a }, source }));
+  }, [action, from]);
+  for (const from of ['page', 'other frame']) {
+    await post('save', from);
+    await post('escape', from);
+  }
+  await settle(page);
+  assert.deepEqual(calls, []);
+  assert.ok(await page.$('#pj-viewer-overlay'));
+
+  const [download] = await Promise.all([page.waitForEvent('download'), post('save', 'viewer')]);
+  assert.deepEqual(calls.map((c) => c.command), ['dialog:save']);
+  assert.equal(download.suggestedFilename(), 'Jugement Lorvic.pdf');
+  await post('escape', 'viewer');
+  assert.equal(await page.$('#pj-viewer-overlay'), null);
+  assert.equal(await page.title(), pageTitle);
+  await page.context().close();
+});

@@ -1,6 +1,8 @@
 #include "print_target.h"
 
-#include <string>  // std::string
+#include <algorithm>  // std::equal
+#include <cctype>     // std::tolower
+#include <string>     // std::string
 
 #include "download_target.h"
 
@@ -20,6 +22,14 @@ std::string_view file_stem_of(std::string_view title) {
   return title.substr(begin, end - begin + 1);
 }
 
+// Whether the name already ends in ".pdf", in any letter case (a PDF file shown on its own is titled so).
+bool has_pdf_extension(std::string_view name) {
+  if (name.size() <= kPdfExtension.size()) return false;
+  const auto ending = name.substr(name.size() - kPdfExtension.size());
+  return std::equal(ending.begin(), ending.end(), kPdfExtension.begin(),
+                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
 }  // namespace
 
 std::filesystem::path documents_folder(std::string_view desktop_documents_dir, const std::filesystem::path& home) {
@@ -29,6 +39,7 @@ std::filesystem::path documents_folder(std::string_view desktop_documents_dir, c
 
 std::string print_file_name(std::string_view title) {
   const std::string_view given = file_stem_of(title);
+  if (has_pdf_extension(given)) return safe_download_name(std::string(given));
   const std::string_view stem = given.empty() ? kUntitledName : given;
   // The extension is added before the name is made safe, so that a long title is cut ahead of it.
   return safe_download_name(std::string(stem) + std::string(kPdfExtension));

@@ -17,7 +17,7 @@ std::filesystem::path documents_folder(std::string_view desktop_documents_dir, c
 
 /// The PDF file name for a document titled `title`: the title without surrounding white space and leading
 /// dots (no hidden file), made one plain file name as a download name is (app/download_target.h), followed by
-/// ".pdf"; a title left empty gives "Tarnivo.pdf".
+/// ".pdf" unless it ends so already (in any letter case); a title left empty gives "Tarnivo.pdf".
 std::string print_file_name(std::string_view title);
 
 /// The path offered for the print of a document titled `title` in `folder`: creates the folder with its

@@ -2,6 +2,10 @@
 
 #include <gtk/gtk.h>
 
+#include <string>  // std::string
+
+#include "app/dialog_text.h"
+
 namespace tarnivo::platform {
 namespace {
 
@@ -10,6 +14,9 @@ constexpr char kOkLabel[] = "OK";
 constexpr char kFallbackTitle[] = "Tarnivo";
 // A page may leave the text of its leave-the-page question empty; browsers word it themselves.
 constexpr char kLeavePageQuestion[] = "Quitter la page ?";
+// GTK sizes a message dialog to its text: a short text gave a window so narrow that the window manager cut
+// the title. Wide enough for the title, a short text and the buttons; a longer text widens it further.
+constexpr int kMinimumWidthPx = 320;
 // The web view's dialog that a GTK dialog answers, kept on the GTK dialog (referenced) until it closes.
 constexpr char kScriptDialogKey[] = "tarnivo-script-dialog";
 
@@ -33,6 +40,16 @@ void answer_page(GtkDialog* dialog, gint response, gpointer prompt_entry) {
   gtk_widget_destroy(GTK_WIDGET(dialog));  // drops the reference to the script dialog
 }
 
+// A word longer than a line (an address, a name without spaces) is broken too, rather than widening the
+// dialog beyond the screen.
+void break_long_words(GtkMessageDialog* dialog) {
+  GList* children = gtk_container_get_children(GTK_CONTAINER(gtk_message_dialog_get_message_area(dialog)));
+  for (GList* child = children; child; child = child->next) {
+    if (GTK_IS_LABEL(child->data)) gtk_label_set_line_wrap_mode(GTK_LABEL(child->data), PANGO_WRAP_WORD_CHAR);
+  }
+  g_list_free(children);
+}
+
 const char* text_of(WebKitScriptDialog* script) {
   const char* message = webkit_script_dialog_get_message(script);
   if (webkit_script_dialog_get_dialog_type(script) == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM &&
@@ -51,9 +68,12 @@ gboolean show_app_dialog(WebKitWebView* view, WebKitScriptDialog* script, gpoint
   const bool asks = type != WEBKIT_SCRIPT_DIALOG_ALERT;
 
   // The page's text as plain text, never as markup.
+  const std::string text = app::dialog_text_shown(text_of(script));
   GtkWidget* dialog = gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
                                              asks ? GTK_MESSAGE_QUESTION : GTK_MESSAGE_INFO, GTK_BUTTONS_NONE, "%s",
-                                             text_of(script));
+                                             text.c_str());
+  gtk_widget_set_size_request(dialog, kMinimumWidthPx, -1);
+  break_long_words(GTK_MESSAGE_DIALOG(dialog));
   const char* title = parent ? gtk_window_get_title(parent) : nullptr;
   gtk_window_set_title(GTK_WINDOW(dialog), title ? title : kFallbackTitle);
   if (asks) gtk_dialog_add_button(GTK_DIALOG(dialog), kCancelLabel, GTK_RESPONSE_CANCEL);

@@ -23,6 +23,7 @@
 #include "glib_ptr.h"
 #include "host_internals_script.h"
 #include "navigation_guard.h"
+#include "pdf_viewer_frames.h"
 #include "printing.h"
 #include "script_dialogs.h"
 #include "web_view_languages.h"
@@ -197,6 +198,7 @@ GObjectPtr<WebKitUserContentManager> page_contract(RunState& state) {
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, page_only, nullptr);
   webkit_user_content_manager_add_script(content.get(), script);
   webkit_user_script_unref(script);
+  hand_pdf_viewer_controls_to_page(content.get());
   return content;
 }
 

@@ -47,6 +47,10 @@ TEST(print_target, the_title_becomes_one_plain_pdf_file_name) {
       {" \t ", "Tarnivo.pdf"},
       {"..", "Tarnivo.pdf"},
       {". .config", "config.pdf"},
+      {"Jugement Lorvic.pdf", "Jugement Lorvic.pdf"},  // a PDF attachment shown on its own
+      {"Scan.PDF", "Scan.PDF"},
+      {"Note pdf", "Note pdf.pdf"},
+      {".pdf", "pdf.pdf"},
   };
   for (const auto& [title, expected] : cases) {
     SCOPED_TRACE(title);

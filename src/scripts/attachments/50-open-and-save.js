@@ -4,7 +4,8 @@
  * and to the web view's download, which this host always takes. Both are built from the decoded bytes as
  * "application/pdf": a stored data text never becomes an address, so a stored file of another type cannot
  * run anything in the page.
- * Shared state: none; the viewer keeps its own close operation while it shows (pjViewerClose).
+ * Shared state: none; the viewer keeps its own close operation while it shows (pjViewerClose), and titles
+ * the document after the file meanwhile (a print from the web view's PDF viewer is named after the title).
  */
 
 // The application's cache folder, as the framework names its base folders.
@@ -41,6 +42,15 @@ function pdfObjectUrl(bytes) {
   return URL.createObjectURL(new Blob([bytes], { type: 'application/pdf' }));
 }
 
+/** Whether the window `source` is the frame's own or one inside it (the web view's PDF viewer draws in one). */
+function isFrameOrInside(frame, source) {
+  for (let w = source; w; w = w.parent) {
+    if (w === frame.contentWindow) return true;
+    if (w === w.parent) return false;
+  }
+  return false;
+}
+
 function closePdfViewer() {
   if (pjViewerClose) pjViewerClose();
 }
@@ -63,16 +73,28 @@ function showPdfViewer(bytes, a) {
     const onKey = (e) => {
       if (e.key === 'Escape') close();
     };
+    // Inside the host, the web view's PDF viewer hands its own save and the Escape key pressed in it to the
+    // page: they act as "Télécharger" and "✕ Fermer".
+    const onViewerMessage = (e) => {
+      if (!isFrameOrInside(frame, e.source) || !e.data) return;
+      if (e.data.pdfViewer === 'save') downloadPdf(a);
+      else if (e.data.pdfViewer === 'escape') close();
+    };
+    const pageTitle = document.title;
     const close = () => {
       overlay.remove();
       URL.revokeObjectURL(url);
       document.removeEventListener('keydown', onKey);
+      window.removeEventListener('message', onViewerMessage);
+      document.title = pageTitle;
       pjViewerClose = null;
     };
     overlay.querySelector('.pj-viewer-dl').addEventListener('click', () => downloadPdf(a));
     overlay.querySelector('.pj-viewer-close').addEventListener('click', close);
     document.addEventListener('keydown', onKey);
+    window.addEventListener('message', onViewerMessage);
     document.body.appendChild(overlay);
+    document.title = String(a.name ?? '');
     pjViewerClose = close;
   } catch (err) {
     console.error('showPdfViewer:', err);
