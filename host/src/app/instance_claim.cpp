@@ -14,6 +14,9 @@ constexpr char kLockName[] = "instance.lock";
 // A holder that ends while it is asked frees the name: the name is tried again a few times.
 constexpr int kSocketAttempts = 5;
 constexpr std::chrono::milliseconds kSocketPause{50};
+// A copy that is ending frees its socket's name a moment before its lock: the lock is tried again a while.
+constexpr int kLockAttempts = 20;
+constexpr std::chrono::milliseconds kLockPause{50};
 
 // The socket's part of the claim: the socket, a running copy's answer, or why there is neither.
 using SocketClaim = std::variant<UnixSocket, RunningElsewhere, std::string>;
@@ -54,6 +57,11 @@ DataFolderClaim claim_data_folder(const std::filesystem::path& data_folder, std:
   }
 
   auto lock = take_instance_lock(data_folder / kLockName);
+  for (int attempt = 1; attempt < kLockAttempts && lock.ok() && std::holds_alternative<HeldElsewhere>(lock.value());
+       ++attempt) {
+    std::this_thread::sleep_for(kLockPause);
+    lock = take_instance_lock(data_folder / kLockName);
+  }
   if (!lock.ok()) {
     hold.lock_problem = lock.error();
   } else if (std::holds_alternative<HeldElsewhere>(lock.value())) {
