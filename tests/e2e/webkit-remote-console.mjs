@@ -70,11 +70,13 @@ export async function stopInspectedWindow({ display, home, app, page } = {}) {
  * A real click on the page element `selector` of the window `windowId` (default: the window titled Tarnivo), for
  * actThenWait: {act, missed}. `act` scrolls the element into view at once and clicks its middle through the X
  * server (clickAt). `missed` is true once the page has seen the pointer's move after the click but not the
- * click: the click certainly went elsewhere. A page that does not answer within two seconds (its script waits
- * in a dialog the click opened) has not missed it.
+ * click: the click certainly went elsewhere; or when the page, answering, has seen no click 15 s after it (its
+ * pointer events never came). A page that does not answer within two seconds (its script waits in a dialog the
+ * click opened) has not missed it.
  */
 export function elementClick({ display, page, selector, windowId }) {
   let target = null;
+  let clicked = 0;
   const act = async () => {
     target = await page.evaluate(`(() => {
       const el = document.querySelector(${JSON.stringify(selector)});
@@ -92,10 +94,12 @@ export function elementClick({ display, page, selector, windowId }) {
     if (!target) throw new Error(`${selector} is not shown`);
     const inside = await windowGeometry(display, windowId ?? await findWindow(display));
     await clickAt(display, inside.x + target[0], inside.y + target[1]);
+    clicked = Date.now();
   };
   const missed = async () => {
     const seen = await Promise.race([page.evaluate('window.__pointerSeen ?? null'), sleep(2000).then(() => null)]);
-    return !!seen && !!target && seen.clicks === 0 && seen.at?.[0] === target[0] + 1 && seen.at?.[1] === target[1];
+    if (!seen || !target || seen.clicks !== 0) return false;
+    return (seen.at?.[0] === target[0] + 1 && seen.at?.[1] === target[1]) || Date.now() - clicked > 15000;
   };
   return { act, missed };
 }
