@@ -112,7 +112,7 @@ export async function seedDatabase(page, db, ready = 'true') {
   const profile = await waitFor('the first profile', () => page.evaluate('localStorage.getItem("qv-last-pf")'));
   // The reload comes after this call has had its answer; the marker tells the old page from the new one.
   await page.evaluate(`(localStorage.setItem(${JSON.stringify(`qvp-${profile}-data`)}, ${JSON.stringify(JSON.stringify(db))}),
-    window.__beforeReload = true, setTimeout(() => location.reload(), 300), true)`);
+    window.__beforeReload = true, setTimeout(() => location.reload(), 1000), true)`);
   await waitFor('the seeded page', () => page.evaluate(`!window.__beforeReload && document.readyState === 'complete'
     && (${ready})`), { timeout: COLD_START });
   return profile;
