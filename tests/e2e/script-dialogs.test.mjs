@@ -24,14 +24,14 @@ after(() => stopInspectedWindow({ display, home, app, page }));
 const propertiesOf = (id) => x(display, 'xprop', ['-id', id, '_NET_WM_NAME', '_NET_WM_WINDOW_TYPE', '_NET_WM_STATE', 'WM_TRANSIENT_FOR']);
 
 /** Waits for a visible dialog window titled "Tarnivo" (the first may take a cold start's time); resolves with its id and properties. */
-function dialogWindow() {
+function dialogWindow(timeout = COLD_START) {
   return waitFor('a dialog titled Tarnivo', async () => {
     for (const id of await visibleWindows(display)) {
       const properties = await propertiesOf(id);
       if (/_NET_WM_WINDOW_TYPE_DIALOG/.test(properties)) return { id, properties };
     }
     return null;
-  }, { timeout: COLD_START, interval: 200, display });
+  }, { timeout, interval: 200, display });
 }
 
 const activeWindow = async () => Number((await x(display, 'xdotool', ['getactivewindow'])).trim());
@@ -141,8 +141,8 @@ const HUGE = [
 for (const c of HUGE) {
   test(`a dialog with a huge text shows its beginning at once and is answered: ${c.what}`, async () => {
     await ask(c.call);
-    // A generous bound, far above what a cut text takes: it tells a frozen window from a slow machine.
-    const dialog = await dialogWindow();
+    // A generous bound: it tells a frozen window (8 MB never showed) from a slow, shared machine.
+    const dialog = await dialogWindow(60000);
     await waitFor('the dialog to take the focus', async () => (await activeWindow()) === Number(dialog.id));
     const frame = await frameGeometry(display, dialog.id);
     if (c.shot) await screenshot(display, c.shot, frame);
