@@ -41,7 +41,7 @@ TEST(script_policy, finds_the_inline_scripts_of_a_page_as_the_engine_reads_them)
 
 TEST(script_policy, names_a_script_by_the_base64_of_its_sha256) {
   EXPECT_EQ(script_hash_source(""), "'sha256-47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU='");
-  // The example of the policy's own specification.
+  // The worked example of the Content Security Policy standard.
   EXPECT_EQ(script_hash_source("alert('Hello, world.');"), "'sha256-qznLcsROx4GACP2dm0UCKCzCG+HiZ1guq6ZZDob/Tng='");
 }
 
