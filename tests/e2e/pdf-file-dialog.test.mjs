@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { mkdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { waitFor, findWindow, windowGeometry, screenshot, sleep, visibleWindows, x } from './xvfb.mjs';
-import { startInspectedWindow, stopInspectedWindow } from './webkit-remote-console.mjs';
+import { startInspectedWindow, stopInspectedWindow, seedDatabase } from './webkit-remote-console.mjs';
 
 let display;
 let home;
@@ -26,15 +26,10 @@ test('the drop zone\'s file dialog offers the PDF filter first', async () => {
   await writeFile(path.join(folder, 'b-courrier.odt'), 'courrier');
   await writeFile(path.join(folder, 'c-jugement.pdf'), '%PDF-1.4\n%%EOF\n');
 
-  const profile = await waitFor('the first profile', () => page.evaluate('localStorage.getItem("qv-last-pf")'));
   const db = { soc: [], ctr: [], cons: [], lit: [{ ref: 'LIT-0001', obj: 'Bail', stat: 'Actif', niv: 'Modere', tags: [], events: [] }] };
-  await page.evaluate(`(localStorage.setItem(${JSON.stringify(`qvp-${profile}-data`)}, ${JSON.stringify(JSON.stringify(db))}),
-    window.__beforeReload = true, setTimeout(() => location.reload(), 500), true)`);
-  await waitFor('the dispute after the reload', () => page.evaluate(`(() => {
-    if (window.__beforeReload || document.readyState !== 'complete' || typeof window._openTimeline !== 'function') return false;
-    window._openTimeline(0);
-    return document.getElementById('tl-title').textContent.includes('LIT-0001');
-  })()`));
+  await seedDatabase(page, db, "typeof window._openTimeline === 'function'");
+  await waitFor('the dispute page', () => page.evaluate(`(window._openTimeline(0),
+    document.getElementById('tl-title').textContent.includes('LIT-0001'))`));
 
   const win = await findWindow(display);
   await x(display, 'xdotool', ['windowactivate', '--sync', win]).catch(() => {});

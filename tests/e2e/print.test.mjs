@@ -16,7 +16,7 @@ import {
   startDisplay, makeHome, findWindow, windowGeometry, screenshot, colourCount, waitFor, actThenWait, visibleWindows, x, SHOTS_DIR,
   COLD_START,
 } from './xvfb.mjs';
-import { launchInspected, elementClick } from './webkit-remote-console.mjs';
+import { launchInspected, elementClick, seedDatabase } from './webkit-remote-console.mjs';
 
 const run = promisify(execFile);
 
@@ -189,16 +189,10 @@ async function inkIn(file, pageNumber, box) {
 
 test('the dispute sheet prints to "Fiche LIT-0001.pdf" within the page width, and a second print keeps the first', async () => {
   await page.evaluate('(document.getElementById("rapport-close").click(), true)');
-  const profile = await waitFor('the first profile', () => page.evaluate('localStorage.getItem("qv-last-pf")'));
   const db = { soc: [], ctr: [], cons: [], lit: [DISPUTE] };
-  // The reload comes after this call has had its answer; the marker tells the old page from the new one.
-  await page.evaluate(`(localStorage.setItem(${JSON.stringify(`qvp-${profile}-data`)}, ${JSON.stringify(JSON.stringify(db))}),
-    window.__beforeReload = true, setTimeout(() => location.reload(), 500), true)`);
-  await waitFor('the dispute after the reload', () => page.evaluate(`(() => {
-    if (window.__beforeReload || document.readyState !== 'complete' || typeof window._openTimeline !== 'function') return false;
-    window._openTimeline(0);
-    return document.getElementById('tl-title').textContent.includes('LIT-0001');
-  })()`));
+  await seedDatabase(page, db, "typeof window._openTimeline === 'function'");
+  await waitFor('the dispute page', () => page.evaluate(`(window._openTimeline(0),
+    document.getElementById('tl-title').textContent.includes('LIT-0001'))`));
   // A wide window, as a maximised one on a large screen: the sheet still fits the paper.
   const windowId = mainWindow;
   await x(display, 'xdotool', ['windowsize', '--sync', windowId, '1900', '1000']).catch(() => {});
