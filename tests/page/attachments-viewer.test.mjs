@@ -155,15 +155,18 @@ test('outside the host, "Ouvrir" opens the PDF in a new window, or in the viewer
 
 test('outside the host, "DL" and the viewer\'s "Télécharger" save the bytes under the file name, else "document.pdf"', async () => {
   const page = await openFileList({ initScript: () => { window.open = () => null; } });
+  // Each link is clicked in a hidden frame of its own, kept a while after the click. The frames seen are marked:
+  // how long the second click comes after the first depends on the machine's load, not on the page.
+  const linkFrames = (unmarked) => page.evaluate((fresh) => [...document.querySelectorAll('iframe[hidden]')]
+    .filter((f) => f.contentDocument?.querySelector('a[download]') && !(fresh && f.dataset.seen))
+    .map((f) => { f.dataset.seen = '1'; return f; }).length, unmarked);
   const [download] = await Promise.all([page.waitForEvent('download'), page.click('#pj-list .att-dl')]);
   assert.deepEqual(await readFile(await download.path()), FILE);
+  assert.equal(await linkFrames(false), 1, 'the link stays in its frame after the click');
   await page.click('#pj-list .att-open');
   const [again] = await Promise.all([page.waitForEvent('download'), page.click('.pj-viewer-dl')]);
   assert.deepEqual(await readFile(await again.path()), FILE);
-  // Each link is clicked in a hidden frame of its own.
-  const linkAfter = await page.evaluate(() => [...document.querySelectorAll('iframe[hidden]')]
-    .filter((f) => f.contentDocument?.querySelector('a[download]')).length);
-  assert.equal(linkAfter, 2, 'the links stay for 3 s');
+  assert.equal(await linkFrames(true), 1, 'the second link has a frame of its own');
   await page.context().close();
 
   const unnamed = await openFileList({ lit: withFile({ ...attachment('pj-1-aaaaaa', '', FILE), name: undefined }) });
