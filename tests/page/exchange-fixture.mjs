@@ -17,7 +17,7 @@ const PROBE = `window.__exchangeProbe = {
   parseCSV: (text) => parseCSV(text),
   toCSV: (rows, headers) => toCSV(rows, headers),
   standalone: () => standaloneCopyText(),
-  toast: (message) => toast(message),
+  toast: (message, type, options) => toast(message, type, options),
   openDialog: (id) => openM(id),
   popover: () => fmPopShow(document.querySelector('.page.active h2') || document.body, 'Fiche', [{ l: 'Réf.', v: 'LIT-0001' }], []),
   prompts: () => ({ json: JSON_PROMPTS, csv: CSV_PROMPTS, xls: XLS_PROMPTS }),

@@ -96,18 +96,20 @@ test('the copy leaves out the toast, dialog and popover open at the export and o
   await page.evaluate(() => document.querySelector('.nav-item[data-page="donnees"]').click());
   await page.waitForFunction(() => document.getElementById('page-donnees').classList.contains('active'));
   await page.evaluate(() => {
-    window.__exchangeProbe.toast('Message de passage 7c1');
+    // Kept until clicked, as a refusal for lack of room is: a slow machine cannot hide it before the test looks.
+    window.__exchangeProbe.toast('Message de passage 7c1', 'ok', { untilClicked: true });
     window.__exchangeProbe.openDialog('m-lit');
     window.__exchangeProbe.popover();
   });
   const transient = (p) => p.evaluate(() => ({
-    toast: [document.getElementById('toast').className, document.getElementById('toast').textContent],
+    toast: [document.getElementById('toast').className, document.getElementById('toast').textContent,
+      'untilClicked' in document.getElementById('toast').dataset],
     dialogs: [...document.querySelectorAll('.modal-bg.open')].map((d) => d.id),
     popovers: document.querySelectorAll('.fm-popover').length,
     page: document.querySelector('.page.active').id,
   }));
   const before = await transient(page);
-  assert.deepEqual(before, { toast: ['show ok', 'Message de passage 7c1'], dialogs: ['m-lit'], popovers: 1, page: 'page-donnees' });
+  assert.deepEqual(before, { toast: ['show ok', 'Message de passage 7c1', true], dialogs: ['m-lit'], popovers: 1, page: 'page-donnees' });
   // The copy as the export button writes it (a click would close the popover first).
   const text = await page.evaluate(() => window.__exchangeProbe.standalone());
   assert.deepEqual(await transient(page), before, 'the running page is left as it was');
@@ -116,7 +118,7 @@ test('the copy leaves out the toast, dialog and popover open at the export and o
   const { page: copy, dir } = await openCopy(text);
   try {
     await copy.waitForTimeout(300);
-    assert.deepEqual(await transient(copy), { toast: ['', ''], dialogs: [], popovers: 0, page: 'page-donnees' });
+    assert.deepEqual(await transient(copy), { toast: ['', '', false], dialogs: [], popovers: 0, page: 'page-donnees' });
     assert.deepEqual(copy.errors.map(String), []);
   } finally {
     await rm(dir, { recursive: true, force: true });

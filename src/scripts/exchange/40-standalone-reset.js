@@ -25,7 +25,7 @@ function scriptSafeJson(value) {
  * [selector, what is done to each match in the copy]. The open page, the drawn lists and the preferences stay.
  */
 const COPY_TRANSIENT_STATE = [
-  ['#toast', (el) => { el.className = ''; el.textContent = ''; }],
+  ['#toast', (el) => { el.className = ''; el.textContent = ''; delete el.dataset.untilClicked; }],
   ['.modal-bg.open, #sb-overlay.open, #note-panel.open', (el) => el.classList.remove('open')],
   ['#cmd-overlay.show, #kb-help-overlay.show, #graph-tooltip.show, .ai-copied.show',
     (el) => el.classList.remove('show')],
