@@ -228,12 +228,13 @@ const ATTACHMENT = 'Jugement Lorvic.pdf';
 async function openViewerOnAttachment(bytes) {
   await seedOneDispute('Bail commercial', [{ id: 'pj-1765929600000-abc123', name: ATTACHMENT, size: bytes.length,
     date: '2026-12-17', data: `data:application/pdf;base64,${bytes.toString('base64')}` }]);
-  // A click that only brings the window forward opens nothing: clicked until the viewer shows.
-  await waitFor('the viewer', async () => {
-    await clickElement('#pj-list .att-open');
-    return waitFor('the viewer', () => page.evaluate("!!document.getElementById('pj-viewer-overlay')"), { timeout: 2000 })
-      .catch(() => false);
-  }, { timeout: 30000, interval: 0 });
+  await actThenWait('the viewer', {
+    ...elementClick({ display, page, selector: '#pj-list .att-open', windowId: await mainWindow() }),
+    effect: () => page.evaluate("!!document.getElementById('pj-viewer-overlay')"),
+    display,
+  });
+  // Away again, so that no tooltip of the page covers the viewer.
+  await x(display, 'xdotool', ['mousemove', '0', '0']);
   const region = await windowGeometry(display, await mainWindow());
   await waitFor('the PDF page drawn in the viewer', async () =>
     (await bluePixels(await screenshot(display, 'pdf-viewer-open', region))) > 20000, { timeout: 60000, interval: 500 });
@@ -271,7 +272,9 @@ test("the PDF viewer's own save lands in the download folder under the attachmen
   const bytes = samplePdf('Jugement Lorvic - Tarnivo');
   await openViewerOnAttachment(bytes);
   const region = await windowGeometry(display, await mainWindow());
-  assert.equal(await noticeGoldPixels(await screenshot(display, 'pdf-viewer-before-save', region)), 0);
+  // An earlier test's download notice stays its 8 s: none may show before this save.
+  await waitFor('no download notice before the save', async () =>
+    (await noticeGoldPixels(await screenshot(display, 'pdf-viewer-before-save', region))) === 0, { timeout: 20000, interval: 500, display });
 
   await clickAt(await viewerControl('download'));
   const saved = await waitFor('the copy in the download folder', async () => {
