@@ -10,7 +10,7 @@ import { execFile } from 'node:child_process';
 import { readFile, readdir, rename, rm, stat, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { promisify } from 'node:util';
-import { waitFor, findWindow, windowGeometry, screenshot, x, sleep } from './xvfb.mjs';
+import { waitFor, findWindow, windowGeometry, screenshot, colourCount, x, sleep } from './xvfb.mjs';
 import { startInspectedWindow, stopInspectedWindow } from './webkit-remote-console.mjs';
 
 const run = promisify(execFile);
@@ -78,6 +78,21 @@ const windowBox = async () => windowGeometry(display, await findWindow(display))
 /** A screenshot of the window's inside; resolves with its file. */
 const windowShot = async (name) => screenshot(display, name, await windowBox());
 
+/**
+ * A screenshot of the window once it is drawn and still: not blank, and alike in two shots in a row. A first
+ * shot taken before the page is painted would make the whole window look changed when the notice comes.
+ */
+async function stillWindowShot(name) {
+  let previous = null;
+  let count = 0;
+  return waitFor(`the window drawn and still (${name})`, async () => {
+    const shot = await windowShot(`${name}-${count++ % 2}`);
+    const still = previous && (await colourCount(shot)) > 2 && !(await changedBox(previous, shot));
+    previous = shot;
+    return still ? shot : null;
+  }, { interval: 300 });
+}
+
 /** Parses ImageMagick's "WxH+X+Y"; null for an empty box. */
 function box(geometry) {
   const m = /^(\d+)x(\d+)\+(-?\d+)\+(-?\d+)/.exec(geometry.trim());
@@ -144,7 +159,7 @@ const NOTICE_RED = '#f87171';
  * after and the box of the notice that came (the part of the window that changed).
  */
 async function downloadWithNotice(label, start, names) {
-  const beforeFile = await windowShot(`downloads-${label}-before`);
+  const beforeFile = await stillWindowShot(`downloads-${label}-before`);
   await page.evaluate(start);
   if (names.length) await waitForFiles(names);
   const afterFile = await waitFor('the notice', async () => {
@@ -161,7 +176,7 @@ test('the notice tells the file name and folder, opens the folder, closes, and g
     ['Relevé de compte.pdf']);
   // Over the page, centred above its bottom edge.
   const win = await windowBox();
-  assert.ok(notice, 'a notice is drawn');
+  assert.ok(notice && notice.width < win.width / 2, `a notice is drawn, not the whole window: ${JSON.stringify(notice)}`);
   assert.ok(Math.abs(notice.x + notice.width / 2 - win.width / 2) <= 4, `centred: ${JSON.stringify(notice)}`);
   assert.ok(win.height - (notice.y + notice.height) <= 40, `at the bottom: ${JSON.stringify(notice)}`);
 
