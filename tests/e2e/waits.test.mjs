@@ -1,9 +1,13 @@
 // The helpers' waits: one that fails says what the screen showed (the visible windows with their names, sizes
 // and places, and a screenshot), so that a failure on a machine nobody watches can be understood afterwards.
+// The virtual screen itself: it keeps its state when its last client leaves, and a window manager that ends at
+// once is told with what it said.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { access } from 'node:fs/promises';
-import { startDisplay, makeHome, launch, findWindow, waitFor } from './xvfb.mjs';
+import { access, chmod, mkdtemp, rm, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { startDisplay, makeHome, launch, findWindow, waitFor, describeScreen, x } from './xvfb.mjs';
 
 let display;
 let home;
@@ -31,4 +35,42 @@ test('a wait for a window that never comes lists the windows shown and keeps a s
   const reason = await waitFor('a check that throws', async () => { throw new Error('no such element'); }, { timeout: 200 })
     .then(() => null, (err) => err.message);
   assert.equal(reason, 'timed out waiting for a check that throws (0.2 s); last check failed: no such element');
+});
+
+/** Runs `run` with a stand-in program `name` (a shell script's body) first on the PATH. */
+async function withStandIn(name, body, run) {
+  const dir = await mkdtemp(path.join(tmpdir(), 'tarnivo-stand-in-'));
+  await writeFile(path.join(dir, name), `#!/bin/sh\n${body}\n`);
+  await chmod(path.join(dir, name), 0o755);
+  const kept = process.env.PATH;
+  process.env.PATH = `${dir}:${kept}`;
+  try {
+    return await run();
+  } finally {
+    process.env.PATH = kept;
+    await rm(dir, { recursive: true, force: true });
+  }
+}
+
+test('the virtual screen keeps its state when its last client leaves, and an empty one is told as empty', async () => {
+  const bare = await startDisplay({ windowManager: false });
+  try {
+    // A reset, when the last client leaves, would clear the root window's properties.
+    await x(bare, 'xprop', ['-root', '-f', 'TARNIVO_MARK', '8s', '-set', 'TARNIVO_MARK', 'kept']);
+    assert.match(await x(bare, 'xprop', ['-root', 'TARNIVO_MARK']), /TARNIVO_MARK\(STRING\) = "kept"/);
+    const told = await describeScreen(bare, 'empty-screen');
+    assert.match(told, /no visible window with a name/);
+    assert.doesNotMatch(told, /cannot be read/);
+  } finally {
+    await bare.stop();
+  }
+});
+
+test('a window manager that ends at once is told with its status and what it said, without the whole wait', async () => {
+  const started = Date.now();
+  const failure = await withStandIn('openbox', 'echo "Openbox-Message: stand-in ended" >&2; exit 3', () => startDisplay())
+    .then((display) => display.stop(), (err) => err);
+  assert.ok(failure instanceof Error, 'the start fails');
+  assert.match(failure.message, /^the window manager ended \(3\); it said: Openbox-Message: stand-in ended/);
+  assert.ok(Date.now() - started < 60000, `told after ${Date.now() - started} ms`);
 });

@@ -59,7 +59,9 @@ export async function describeScreen(display, shot = 'screen') {
   const lines = [`on the screen ${display.name}:`];
   try {
     const active = (await x(display, 'xdotool', ['getactivewindow']).catch(() => '')).trim();
-    const ids = (await x(display, 'xdotool', ['search', '--onlyvisible', '--name', '.'])).split('\n').filter(Boolean);
+    // xdotool's search ends with status 1 when nothing matches: an empty screen, not an unreadable one.
+    const ids = (await x(display, 'xdotool', ['search', '--onlyvisible', '--name', '.'])
+      .catch((err) => (err.code === 1 && !err.stderr ? '' : Promise.reject(err)))).split('\n').filter(Boolean);
     for (const id of ids) {
       const name = (await x(display, 'xdotool', ['getwindowname', id]).catch(() => '?')).trim();
       const g = await windowGeometry(display, id).catch(() => null);
@@ -113,9 +115,11 @@ function exitOf(child) {
 /**
  * Starts Xvfb on a free display number (Xvfb picks it and tells through -displayfd) and, unless
  * windowManager is false, openbox on it. Returns {name, stop()}.
+ * The server never resets: by default Xvfb resets whenever its last client leaves, and a window manager that
+ * connects while a reset is under way on a loaded machine may never come up.
  */
 export async function startDisplay({ width = 1920, height = 1080, windowManager = true } = {}) {
-  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp'], {
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-noreset', '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp'], {
     stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
   });
   const number = await new Promise((resolve, reject) => {
@@ -128,7 +132,7 @@ export async function startDisplay({ width = 1920, height = 1080, windowManager 
   });
   const display = { name: `:${number}`, processes: [xvfb] };
   display.stop = async () => {
-    for (const child of display.processes.reverse()) {
+    for (const child of [...display.processes].reverse()) {
       if (child.exitCode === null && child.signalCode === null) {
         const ended = exitOf(child);
         child.kill('SIGTERM');
@@ -138,11 +142,18 @@ export async function startDisplay({ width = 1920, height = 1080, windowManager 
   };
   if (windowManager) {
     const openbox = spawn('openbox', ['--sm-disable'], {
-      env: { ...process.env, DISPLAY: display.name }, stdio: 'ignore',
+      env: { ...process.env, DISPLAY: display.name }, stdio: ['ignore', 'ignore', 'pipe'],
     });
+    let said = '';
+    openbox.stderr.on('data', (chunk) => { said = (said + chunk).slice(-1000); });
     display.processes.push(openbox);
     try {
-      await waitFor('the window manager', () => x(display, 'wmctrl', ['-m']), { timeout: COLD_START, display });
+      const ended = () => openbox.exitCode !== null || openbox.signalCode !== null;
+      await waitFor('the window manager', async () => ended() || x(display, 'wmctrl', ['-m']),
+        { timeout: COLD_START, display });
+      if (ended()) {
+        throw new Error(`the window manager ended (${openbox.exitCode ?? openbox.signalCode}); it said: ${said.trim() || 'nothing'}`);
+      }
     } catch (err) {
       // Nothing else would stop them: the caller never gets the display.
       await display.stop();
