@@ -108,6 +108,8 @@ export async function x(display, tool, args) {
   return stdout;
 }
 
+const hasEnded = (child) => child.exitCode !== null || child.signalCode !== null;
+
 function exitOf(child) {
   return new Promise((resolve) => child.once('exit', (code, signal) => resolve({ code, signal })));
 }
@@ -133,7 +135,7 @@ export async function startDisplay({ width = 1920, height = 1080, windowManager 
   const display = { name: `:${number}`, processes: [xvfb] };
   display.stop = async () => {
     for (const child of [...display.processes].reverse()) {
-      if (child.exitCode === null && child.signalCode === null) {
+      if (!hasEnded(child)) {
         const ended = exitOf(child);
         child.kill('SIGTERM');
         await ended;
@@ -148,10 +150,9 @@ export async function startDisplay({ width = 1920, height = 1080, windowManager 
     openbox.stderr.on('data', (chunk) => { said = (said + chunk).slice(-1000); });
     display.processes.push(openbox);
     try {
-      const ended = () => openbox.exitCode !== null || openbox.signalCode !== null;
-      await waitFor('the window manager', async () => ended() || x(display, 'wmctrl', ['-m']),
+      await waitFor('the window manager', async () => hasEnded(openbox) || x(display, 'wmctrl', ['-m']),
         { timeout: COLD_START, display });
-      if (ended()) {
+      if (hasEnded(openbox)) {
         throw new Error(`the window manager ended (${openbox.exitCode ?? openbox.signalCode}); it said: ${said.trim() || 'nothing'}`);
       }
     } catch (err) {
