@@ -1,7 +1,7 @@
 // Whole-file operations over POSIX descriptors.
 #include "file_io.h"
 
-#include <fcntl.h>     // open
+#include <fcntl.h>     // open, fcntl
 #include <sys/file.h>  // flock
 #include <sys/stat.h>  // stat, fstat
 #include <unistd.h>    // read, write, close, fsync, unlink
@@ -93,6 +93,25 @@ void sync_folder(const fs::path& folder) {
 
 std::string system_error_text(int error_number) { return std::system_category().message(error_number); }
 
+Result<int> open_regular_file(const fs::path& path, int flags, mode_t mode) {
+  if (holds_nul(path)) return Failure{std::string(kNulInPath)};
+  // O_NONBLOCK: opening a pipe would otherwise wait for its other end, and a device's driver might wait too.
+  // O_NOCTTY: a terminal in the file's place must not become the process's.
+  FileDescriptor fd(open_retrying(path.c_str(), flags | O_NONBLOCK | O_NOCTTY, mode));
+  if (!fd.valid()) {
+    // Only a special file gives ENXIO: a pipe opened for writing that no one reads, a socket, a device
+    // without its driver.
+    return errno == ENXIO ? Failure{std::string(kNotRegularFile)} : last_system_error();
+  }
+  struct stat info;
+  if (::fstat(fd.get(), &info) != 0) return last_system_error();
+  if (S_ISDIR(info.st_mode)) return Failure{system_error_text(EISDIR)};
+  if (!S_ISREG(info.st_mode)) return Failure{std::string(kNotRegularFile)};
+  const int status_flags = ::fcntl(fd.get(), F_GETFL);
+  if (status_flags < 0 || ::fcntl(fd.get(), F_SETFL, status_flags & ~O_NONBLOCK) != 0) return last_system_error();
+  return fd.release();
+}
+
 bool can_read_attributes(const fs::path& path) {
   struct stat info;
   return !holds_nul(path) && ::lstat(path.c_str(), &info) == 0;
@@ -153,8 +172,9 @@ Status refuse_linked_folders(const fs::path& base, const fs::path& relative) {
 
 Result<std::string> read_file(const fs::path& path) {
   if (holds_nul(path)) return Failure{std::string(kNulInPath)};
-  FileDescriptor fd(open_retrying(path.c_str(), O_RDONLY | O_NOFOLLOW));
-  if (!fd.valid()) return last_system_error();
+  Result<int> opened = open_regular_file(path, O_RDONLY | O_NOFOLLOW);
+  if (!opened.ok()) return opened.failure();
+  FileDescriptor fd(opened.value());
   struct stat info;
   if (::fstat(fd.get(), &info) != 0) return last_system_error();
   std::string bytes;
@@ -182,9 +202,9 @@ Result<std::string> read_text_file(const fs::path& path) {
 
 Result<FileWriter> FileWriter::create(const fs::path& path) {
   if (holds_nul(path)) return Failure{std::string(kNulInPath)};
-  const int fd = open_retrying(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, kPrivateFileMode);
-  if (fd < 0) return last_system_error();
-  return FileWriter(fd);
+  Result<int> opened = open_regular_file(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, kPrivateFileMode);
+  if (!opened.ok()) return opened.failure();
+  return FileWriter(opened.value());
 }
 
 FileWriter::FileWriter(FileWriter&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
@@ -285,7 +305,9 @@ Result<int> open_copy_target(const fs::path& to, const struct stat& source) {
   FileDescriptor fd(open_retrying(to.c_str(), O_WRONLY | O_CREAT | O_EXCL, user_file_mode()));
   if (!fd.valid() && errno == EEXIST) {
     created = false;
-    fd = FileDescriptor(open_retrying(to.c_str(), O_WRONLY));
+    Result<int> existing = open_regular_file(to, O_WRONLY);
+    if (!existing.ok()) return existing.failure();
+    fd = FileDescriptor(existing.value());
   }
   if (!fd.valid()) return last_system_error();
   struct stat info;
@@ -302,11 +324,11 @@ Result<int> open_copy_target(const fs::path& to, const struct stat& source) {
 
 Status copy_file_over(const fs::path& from, const fs::path& to) {
   if (holds_nul(from) || holds_nul(to)) return Failure{std::string(kNulInPath)};
-  FileDescriptor source(open_retrying(from.c_str(), O_RDONLY | O_NOFOLLOW));
-  if (!source.valid()) return last_system_error();
+  Result<int> opened_source = open_regular_file(from, O_RDONLY | O_NOFOLLOW);
+  if (!opened_source.ok()) return opened_source.failure();
+  FileDescriptor source(opened_source.value());
   struct stat info;
   if (::fstat(source.get(), &info) != 0) return last_system_error();
-  if (!S_ISREG(info.st_mode)) return Failure{system_error_text(S_ISDIR(info.st_mode) ? EISDIR : EINVAL)};
   Result<int> opened = open_copy_target(to, info);
   if (!opened.ok()) return opened.failure();
   FileDescriptor target(opened.value());

@@ -1,6 +1,8 @@
 #pragma once
 // Whole-file reads and writes, with the system's error text as the failure. Callers add their own prefix.
 
+#include <sys/types.h>  // mode_t
+
 #include <filesystem>   // std::filesystem::path
 #include <string>       // std::string
 #include <string_view>  // std::string_view
@@ -12,6 +14,16 @@ namespace tarnivo::commands {
 
 /// The operating system's description of an errno value.
 std::string system_error_text(int error_number);
+
+/// The reason given for a pipe, socket or device in place of one of the store's files (the system has no
+/// text of its own for it).
+inline constexpr std::string_view kNotRegularFile = "Not a regular file";
+
+/// Opens a file with open(2)'s `flags` (and `mode`, should they create it) without waiting on anything
+/// behind it, such as a pipe's other end or a device, and gives the descriptor only when it is a regular
+/// file; it then blocks again as a file's reads and writes do. Anything else is refused with
+/// kNotRegularFile, or with the system's text for a folder. The caller owns the descriptor.
+Result<int> open_regular_file(const std::filesystem::path& path, int flags, mode_t mode = 0);
 
 /// Whether the path's own attributes can be read: a symbolic link counts as there, whatever it points to.
 bool can_read_attributes(const std::filesystem::path& path);
@@ -30,7 +42,8 @@ Status create_store_folders(const std::filesystem::path& base, const std::filesy
 /// folders that do not exist are no failure. Creates nothing.
 Status refuse_linked_folders(const std::filesystem::path& base, const std::filesystem::path& relative);
 
-/// Reads the whole file as bytes. A symbolic link is not followed (the system's text for ELOOP).
+/// Reads the whole file as bytes. A symbolic link is not followed (the system's text for ELOOP), and only a
+/// regular file is read (open_regular_file).
 Result<std::string> read_file(const std::filesystem::path& path);
 
 /// Reads the whole file as UTF-8 text; ill-formed UTF-8 fails with "stream did not contain valid UTF-8".
@@ -40,7 +53,7 @@ Result<std::string> read_text_file(const std::filesystem::path& path);
 class FileWriter {
  public:
   /// Creates the file (readable and writable by its owner alone), or truncates it; a symbolic link in its
-  /// place is not followed.
+  /// place is not followed, and anything but a regular file is refused (open_regular_file).
   static Result<FileWriter> create(const std::filesystem::path& path);
   FileWriter(FileWriter&& other) noexcept;
   FileWriter& operator=(FileWriter&&) = delete;
@@ -96,8 +109,9 @@ Status write_file_atomically(const std::filesystem::path& path, std::string_view
 Status delete_file(const std::filesystem::path& path);
 
 /// Copies the file onto the target, replacing a file there; missing folders on the way are not created. The
-/// source is not followed when it is a symbolic link; the target is taken as it stands. A new target gets the
-/// mode of the user's own files (user_file_mode), being the user's copy; a replaced one keeps its mode.
+/// source is not followed when it is a symbolic link; the target is taken as it stands. Both must be regular
+/// files (open_regular_file): a pipe or a device would hold the copy until its other end answers. A new target
+/// gets the mode of the user's own files (user_file_mode), being the user's copy; a replaced one keeps its mode.
 Status copy_file_over(const std::filesystem::path& from, const std::filesystem::path& to);
 
 }  // namespace tarnivo::commands

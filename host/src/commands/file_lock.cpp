@@ -14,13 +14,9 @@
 namespace tarnivo::commands {
 
 Result<FileLock> FileLock::open(const std::filesystem::path& lock_file) {
-  if (lock_file.native().find('\0') != std::string::npos) return Failure{"file name contains a NUL character"};
-  int fd;
-  do {
-    fd = ::open(lock_file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return Failure{system_error_text(errno)};
-  return FileLock(fd);
+  Result<int> fd = open_regular_file(lock_file, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (!fd.ok()) return fd.failure();
+  return FileLock(fd.value());
 }
 
 Result<FileLock> FileLock::exclusive(const std::filesystem::path& lock_file) {

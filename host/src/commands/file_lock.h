@@ -25,7 +25,8 @@ class FileLock {
   explicit FileLock(int fd) : fd_(fd) {}
   /// Opens the lock file, created when absent (readable and writable by its owner alone), not inherited by
   /// programs that this process starts. A symbolic link in its place is refused (the system's text for ELOOP),
-  /// so that no file is ever created where a link points.
+  /// so that no file is ever created where a link points, and so is anything but a regular file
+  /// (open_regular_file).
   static Result<FileLock> open(const std::filesystem::path& lock_file);
   int fd_;
 };
