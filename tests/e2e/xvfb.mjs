@@ -228,9 +228,18 @@ export function launch({ display, home, executable = TARNIVO, args = [], cwd }) 
   return { child, output, exited, stop };
 }
 
-/** Resolves with what the process ended with, or null when it still runs after `timeout` ms. */
-export function exitWithin(app, timeout) {
-  return Promise.race([app.exited, sleep(timeout).then(() => null)]);
+/**
+ * Resolves with what the process ended with, or null when it still runs after `timeout` ms. The timer goes
+ * once the process has ended, so a long bound does not keep the test file running.
+ */
+export async function exitWithin(app, timeout) {
+  let timer;
+  const late = new Promise((resolve) => { timer = setTimeout(resolve, timeout, null); });
+  try {
+    return await Promise.race([app.exited, late]);
+  } finally {
+    clearTimeout(timer);
+  }
 }
 
 /** The ids of the visible windows whose title matches the regular expression `title` (xdotool syntax). */

@@ -1,10 +1,11 @@
 // The process's creation mask and the modes derived from it.
 #include "private_files.h"
 
-#include <sys/stat.h>  // umask, chmod
+#include <fcntl.h>     // AT_FDCWD, AT_SYMLINK_NOFOLLOW
+#include <sys/stat.h>  // umask, fchmodat
 
 #include <atomic>  // std::atomic
-#include <cerrno>  // errno, ENOENT
+#include <cerrno>  // errno, ENOENT, EOPNOTSUPP
 
 #include "file_io.h"
 
@@ -33,7 +34,13 @@ mode_t user_file_mode() {
 }
 
 Status make_folder_private(const std::filesystem::path& folder) {
-  if (::chmod(folder.c_str(), kPrivateFolderMode) != 0 && errno != ENOENT) return Failure{system_error_text(errno)};
+  // AT_SYMLINK_NOFOLLOW: a symbolic link in the folder's place is left alone, and so is the folder it points
+  // to, which is not the application's to change. The C library answers a link with EOPNOTSUPP (and so it
+  // does, leaving the folder as it is, where /proc, which it goes through, is not mounted).
+  if (::fchmodat(AT_FDCWD, folder.c_str(), kPrivateFolderMode, AT_SYMLINK_NOFOLLOW) != 0 && errno != ENOENT &&
+      errno != EOPNOTSUPP) {
+    return Failure{system_error_text(errno)};
+  }
   return done();
 }
 

@@ -23,7 +23,8 @@ void make_new_files_private();
 /// make_new_files_private replaced, else the current one).
 mode_t user_file_mode();
 
-/// Makes an existing folder readable by its owner alone (0700); a missing folder is no failure.
+/// Makes an existing folder readable by its owner alone (0700); a missing folder is no failure. A symbolic
+/// link in its place is no failure either, and changes nothing: the folder it points to keeps its mode.
 Status make_folder_private(const std::filesystem::path& folder);
 
 }  // namespace tarnivo::commands

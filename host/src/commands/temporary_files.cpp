@@ -1,12 +1,13 @@
 // Start-up clean-up of temporary files left by interrupted writes.
 #include "temporary_files.h"
 
-#include <fcntl.h>     // open
+#include <dirent.h>    // fdopendir, readdir, dirfd, closedir
+#include <fcntl.h>     // openat
 #include <sys/file.h>  // flock
-#include <sys/stat.h>  // fstat
-#include <unistd.h>    // close, unlink
+#include <sys/stat.h>  // fstat, fstatat
+#include <unistd.h>    // close, unlinkat
 
-#include <system_error>  // std::error_code
+#include <memory>  // std::unique_ptr
 
 #include "data_dir.h"
 #include "store_names.h"
@@ -17,48 +18,78 @@ namespace fs = std::filesystem;
 
 namespace {
 
-/// Owns a descriptor opened only to examine a file.
-class OpenFile {
+/// Owns a descriptor.
+class Descriptor {
  public:
-  explicit OpenFile(const fs::path& path)
-      : fd_(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)) {}
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  ~OpenFile() {
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
     if (fd_ >= 0) ::close(fd_);
   }
   int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
 
  private:
   int fd_;
 };
 
-/// Removes the file when it is a regular file that no live writer holds. The lock is held while the file is
-/// removed, and the name must still be that file's (a writer renames its file when done), so neither a
-/// writer's file nor the file it became is ever removed.
-bool remove_if_stale(const fs::path& path) {
-  OpenFile file(path);
-  if (file.get() < 0) return false;
+struct CloseFolder {
+  void operator()(DIR* folder) const { ::closedir(folder); }
+};
+using FolderListing = std::unique_ptr<DIR, CloseFolder>;
+
+/// A listing of the folder `name` inside the open folder `parent`, made only when it is a folder of its own:
+/// a symbolic link in its place is not followed, so nothing outside the data folder is listed or changed.
+FolderListing list_own_folder(int parent, const char* name) {
+  const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  FolderListing listing(::fdopendir(fd));
+  if (!listing) ::close(fd);
+  return listing;
+}
+
+bool is_dot_or_dot_dot(const char* name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+/// Removes the entry `name` of the open folder when it is a regular file that no live writer holds. The lock
+/// is held while the file is removed, and the name must still be that file's (a writer renames its file when
+/// done), so neither a writer's file nor the file it became is ever removed. Opening it waits on nothing
+/// (O_NONBLOCK), whatever is there.
+bool remove_if_stale(int folder, const char* name) {
+  Descriptor file(::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!file.valid()) return false;
   struct stat info;
   if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
   if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) return false;
   struct stat named;
-  if (::lstat(path.c_str(), &named) != 0 || named.st_dev != info.st_dev || named.st_ino != info.st_ino) return false;
-  return ::unlink(path.c_str()) == 0;
+  if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_dev != info.st_dev ||
+      named.st_ino != info.st_ino) {
+    return false;
+  }
+  return ::unlinkat(folder, name, 0) == 0;
 }
 
-/// The temporary files directly in each folder directly under `parent` (symbolic links are not followed).
-std::size_t clean_folders_under(const fs::path& parent) {
+/// The stale temporary files directly in the listed folder.
+std::size_t clean_folder(DIR* folder) {
   std::size_t removed = 0;
-  std::error_code error;
-  for (fs::directory_iterator folders(parent, error), end; !error && folders != end; folders.increment(error)) {
-    std::error_code type_error;
-    if (!folders->is_directory(type_error) || folders->is_symlink(type_error)) continue;
-    std::error_code list_error;
-    for (fs::directory_iterator files(folders->path(), list_error); !list_error && files != end;
-         files.increment(list_error)) {
-      if (!is_temporary_name(files->path().filename().native())) continue;
-      if (remove_if_stale(files->path())) ++removed;
+  while (const dirent* entry = ::readdir(folder)) {
+    if (is_temporary_name(entry->d_name) && remove_if_stale(::dirfd(folder), entry->d_name)) ++removed;
+  }
+  return removed;
+}
+
+/// The stale temporary files in each folder directly under the store's folder `name` (`profiles`,
+/// `attachments`) of the open data folder. Neither that folder nor those under it may be symbolic links.
+std::size_t clean_folders_under(int data_folder, const char* name) {
+  const FolderListing parent = list_own_folder(data_folder, name);
+  if (!parent) return 0;
+  std::size_t removed = 0;
+  while (const dirent* entry = ::readdir(parent.get())) {
+    if (is_dot_or_dot_dot(entry->d_name)) continue;
+    if (const FolderListing folder = list_own_folder(::dirfd(parent.get()), entry->d_name)) {
+      removed += clean_folder(folder.get());
     }
   }
   return removed;
@@ -67,7 +98,10 @@ std::size_t clean_folders_under(const fs::path& parent) {
 }  // namespace
 
 std::size_t remove_stale_temporary_files(const fs::path& data_dir) {
-  return clean_folders_under(data_dir / "profiles") + clean_folders_under(data_dir / "attachments");
+  // The data folder itself may be a link (the user's data kept on another disk): it is followed.
+  Descriptor data_folder(::open(data_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!data_folder.valid()) return 0;
+  return clean_folders_under(data_folder.get(), "profiles") + clean_folders_under(data_folder.get(), "attachments");
 }
 
 std::size_t remove_stale_temporary_files(const AppHandle& app) {

@@ -86,5 +86,16 @@ TEST(PrivateFolderTest, AnExistingFolderIsMadeTheOwnersAlone) {
   EXPECT_TRUE(make_folder_private(home.path() / "absent").ok());
 }
 
+// With the web view's folder a link, the start once narrowed the folder it pointed to.
+TEST(PrivateFolderTest, ALinkInAFoldersPlaceLeavesTheFolderItPointsTo) {
+  TempFolder home;
+  TempFolder elsewhere;
+  fs::permissions(elsewhere.path(), fs::perms(0755));
+  fs::create_directory_symlink(elsewhere.path(), home.path() / "linked");
+  EXPECT_TRUE(make_folder_private(home.path() / "linked").ok());
+  EXPECT_EQ(mode_of(elsewhere.path()), 0755);
+  EXPECT_TRUE(fs::is_symlink(home.path() / "linked"));
+}
+
 }  // namespace
 }  // namespace tarnivo::commands

@@ -77,6 +77,42 @@ TEST(TemporaryFilesTest, FollowsNoSymbolicLinkOutOfItsFolders) {
   EXPECT_TRUE(fs::is_symlink(data.path() / "profiles" / "p1" / ".database.json.tmp-99999999"));
 }
 
+// With `profiles` or `attachments` replaced by a link, the start once removed files named like temporary
+// files in the folders it pointed to.
+TEST(TemporaryFilesTest, AStoreFolderThatIsALinkIsNotEntered) {
+  for (const char* linked : {"profiles", "attachments"}) {
+    SCOPED_TRACE(linked);
+    TempFolder data;
+    TempFolder elsewhere;
+    const std::vector<fs::path> outside_files = {elsewhere.path() / "p1" / ".notes.tmp-0123abcd",
+                                                 elsewhere.path() / "p2" / ".report.tmp-89abcdef"};
+    for (const fs::path& file : outside_files) {
+      fs::create_directories(file.parent_path());
+      write_bytes(file, "the user's");
+    }
+    fs::create_directory_symlink(elsewhere.path(), data.path() / linked);
+    // The other folder is the store's own: what a crash left there still goes.
+    const fs::path own = data.path() / (linked == std::string("profiles") ? "attachments" : "profiles") / "p1";
+    fs::create_directories(own);
+    write_bytes(own / ".partial.tmp-0a1b2c3d", "left by a crash");
+
+    EXPECT_EQ(remove_stale_temporary_files(data.path()), 1u);
+    for (const fs::path& file : outside_files) EXPECT_TRUE(fs::exists(file)) << file;
+    EXPECT_TRUE(folder_names(own).empty());
+  }
+}
+
+TEST(TemporaryFilesTest, TheDataFolderItselfMayBeALink) {
+  TempFolder home;
+  TempFolder other_disk;
+  const fs::path stale = other_disk.path() / "profiles" / "p1" / ".partial.tmp-0a1b2c3d";
+  fs::create_directories(stale.parent_path());
+  write_bytes(stale, "left by a crash");
+  fs::create_directory_symlink(other_disk.path(), home.path() / "data");
+  EXPECT_EQ(remove_stale_temporary_files(home.path() / "data"), 1u);
+  EXPECT_FALSE(fs::exists(stale));
+}
+
 TEST(TemporaryFilesTest, AMissingDataFolderHasNothingToRemove) {
   TempFolder home;
   EXPECT_EQ(remove_stale_temporary_files(home.path() / "absent"), 0u);
