@@ -89,7 +89,9 @@ bool write_all(int fd, std::string_view text) {
 
 commands::Result<std::optional<SealKey>> read_key_file(const std::filesystem::path& folder) {
   const auto path = folder / kKeyFileName;
-  Descriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  // O_NONBLOCK: a pipe in the file's place would otherwise hold the open until something writes to it. It is
+  // no file of ours: it holds no key.
+  Descriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!file.valid()) {
     if (errno == ENOENT) return std::optional<SealKey>{};
     return Failure{"Cannot read the key file: " + system_text(errno)};

@@ -80,6 +80,21 @@ TEST_F(KeyFile, AFileHoldingNoKeyIsReplaced) {
   EXPECT_EQ(mode_of(file()), 0600u);
 }
 
+// Opening a pipe for reading waits for a writer: the call, and the window, waited for ever.
+TEST_F(KeyFile, APipeInPlaceOfTheFileHoldsNoKeyAndIsReplaced) {
+  fs::create_directories(folder());
+  ASSERT_EQ(::mkfifo(file().c_str(), 0600), 0);
+  ::alarm(20);  // a read that waits ends the test (SIGALRM) instead of holding it
+  const auto read = read_key_file(folder());
+  ::alarm(0);
+  ASSERT_TRUE(read.ok()) << read.error();
+  EXPECT_FALSE(read.value().has_value());
+  const auto key = random_seal_key();
+  ASSERT_TRUE(create_key_file(folder(), key).ok());
+  EXPECT_TRUE(fs::is_regular_file(file()));
+  EXPECT_EQ(read_key_file(folder()).value(), key);
+}
+
 TEST_F(KeyFile, OpenModesAreNarrowedWhenRead) {
   const auto key = random_seal_key();
   fs::create_directories(folder());
