@@ -1,9 +1,12 @@
 // The storage commands in the real window: page scripts reach the command layer through __HOST_INTERNALS__,
-// the bridge mirrors the page's data record into the throwaway home, and a name of no command is refused.
+// the bridge mirrors the page's data record into the throwaway home, a name of no command is refused, and a
+// pipe in the store holds no call.
 // The scripts run in the page through WebKitGTK's own remote inspector (see webkit-remote-console.mjs).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFile, readdir, lstat } from 'node:fs/promises';
+import { readFile, readdir, lstat, mkdir, rm } from 'node:fs/promises';
+import { execFile } from 'node:child_process';
+import { promisify } from 'node:util';
 import path from 'node:path';
 import { waitFor } from './xvfb.mjs';
 import { startInspectedWindow, stopInspectedWindow } from './webkit-remote-console.mjs';
@@ -95,3 +98,20 @@ test("the host's data folder and the web view's, and every file the two keep in 
     assert.equal(entry.mode, entry.folder ? '700' : '600', entry.path);
   }
 });
+
+// A named pipe in place of the index once held the page's list of attachments, and the window's main loop
+// with it, until the program was killed (the bound below fails the test instead; last in the file, so that a
+// stalled window holds no other test).
+test('a pipe in place of the attachment index is refused at once and the window goes on answering',
+  { timeout: 60000 }, async () => {
+    const folder = path.join(dataDir(), 'attachments/piped');
+    await mkdir(folder, { recursive: true, mode: 0o700 });
+    try {
+      await promisify(execFile)('mkfifo', ['-m', '600', path.join(folder, '_index.json')]);
+      await assert.rejects(page.evaluate('__HOST_INTERNALS__.invoke("list_attachments", {profileId: "piped"})'),
+        { thrown: 'Not a regular file' });
+      assert.equal(await page.evaluate('__HOST_INTERNALS__.invoke("load_database", {profileId: "piped"})'), null);
+    } finally {
+      await rm(folder, { recursive: true, force: true });
+    }
+  });
