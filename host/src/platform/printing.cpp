@@ -60,7 +60,15 @@ struct PrintRecord {
 
 constexpr char kRecordKey[] = "tarnivo-print";
 
-guint dialog_response_signal() { return g_signal_lookup("response", GTK_TYPE_DIALOG); }
+// A class's signals exist once the class is made, which may not have happened before the first dialog: the
+// class is made here and kept, as GTK keeps every class it has made.
+guint dialog_response_signal() {
+  static const guint signal = [] {
+    g_type_class_ref(GTK_TYPE_DIALOG);
+    return g_signal_lookup("response", GTK_TYPE_DIALOG);
+  }();
+  return signal;
+}
 
 void stop_watching_the_dialog(PrintRecord& record) {
   if (record.dialog_answered_hook) g_signal_remove_emission_hook(dialog_response_signal(), record.dialog_answered_hook);
