@@ -53,9 +53,9 @@ void offer_file_named_after_title(WebKitWebView* view, WebKitPrintOperation* ope
 
 // What the host knows of one print, kept on the print operation until it is gone.
 struct PrintRecord {
-  gulong dialog_answered_hook = 0;                 // watches the print dialog's answer while the dialog is shown
-  GtkPrintUnixDialog* dialog = nullptr;            // the print's dialog, once it has been answered
-  std::optional<app::PrintFileOutput> output;      // the file printed to, as it stood when the dialog was answered
+  gulong dialog_answered_hook = 0;             // watches the print dialog's answers while the dialog is shown
+  GtkPrintUnixDialog* dialog = nullptr;        // the print's dialog, once it has been answered
+  std::optional<app::PrintFileOutput> output;  // the file printed to, as it stood when the dialog was answered
 };
 
 constexpr char kRecordKey[] = "tarnivo-print";
@@ -76,9 +76,8 @@ void stop_watching_the_dialog(PrintRecord& record) {
 }
 
 void forget_print(gpointer data) {
-  auto* record = static_cast<PrintRecord*>(data);
+  std::unique_ptr<PrintRecord> record(static_cast<PrintRecord*>(data));
   stop_watching_the_dialog(*record);
-  delete record;
 }
 
 // The output file of the dialog's settings, or none for a print that is not to a local file.
@@ -128,8 +127,10 @@ void give_print_file_user_mode(WebKitPrintOperation* operation, gpointer) {
 
 // Watches the print's dialog until it goes, to learn where the print goes before it is written.
 void watch_print_dialog(WebKitPrintOperation* operation) {
-  auto* record = new PrintRecord;
-  g_object_set_data_full(G_OBJECT(operation), kRecordKey, record, forget_print);
+  auto owned = std::make_unique<PrintRecord>();
+  PrintRecord* record = owned.get();
+  // The operation owns its record from here on.
+  g_object_set_data_full(G_OBJECT(operation), kRecordKey, owned.release(), forget_print);
   record->dialog_answered_hook =
       g_signal_add_emission_hook(dialog_response_signal(), 0, note_print_dialog_answer, operation, nullptr);
   g_signal_connect(operation, "finished", G_CALLBACK(give_print_file_user_mode), nullptr);
