@@ -20,6 +20,7 @@
 #include "commands/private_files.h"
 #include "commands/temporary_files.h"
 #include "keys/seal_key_source.h"
+#include "platform/default_handler.h"
 #include "platform/secret_service.h"
 #include "platform/single_instance.h"
 #include "platform/web_view_app.h"

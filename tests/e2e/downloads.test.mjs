@@ -20,8 +20,11 @@ let home;
 let app;
 let page;
 
+// Tarnivo is started under the usual mask, so that the user's modes differ from the application's private ones.
+const USER_MASK = 0o022;
+
 before(async () => {
-  ({ display, home, app, page } = await startInspectedWindow());
+  ({ display, home, app, page } = await startInspectedWindow({ umask: USER_MASK }));
 });
 after(() => stopInspectedWindow({ display, home, app, page }));
 
@@ -184,6 +187,9 @@ test('the notice tells the file name and folder, opens the folder, closes, and g
   assert.ok(button && button.width > 60 && button.height > 15, `the "Ouvrir le dossier" button: ${JSON.stringify(button)}`);
   await clickBox(button);
   await waitFor('the folder handed to the desktop', async () => (await openedAddresses()).includes(downloads()));
+  // The file manager is the user's program: it runs under the user's mask, not the application's private one.
+  const masks = (await readFile(home.maskFile, 'utf8')).split('\n');
+  assert.ok(masks.includes(`0022 ${downloads()}`), masks.join('\n'));
 
   // The close button: the light cross to the right of the gold button.
   const right = { x: button.x + button.width + 2, y: notice.y + 1, width: notice.x + notice.width - button.x - button.width - 4,
@@ -235,7 +241,7 @@ test('downloads started in the same turn all land, under distinct names, each wi
   const files = await waitForFiles(names);
   assert.match(files[`litiges-${day}.csv`], /^\uFEFFReference;Objet;/);
   // The host keeps its own files private; a download is the user's, with the mode the user's mask gives.
-  const userMode = 0o666 & ~process.umask();
+  const userMode = 0o666 & ~USER_MASK;
   for (const name of names) assert.equal((await stat(path.join(downloads(), name))).mode & 0o777, userMode, name);
   assert.equal(files[`contrats-${day}.csv`], files[`contrats-${day} (1).csv`]);
   assert.deepEqual((await listed()).filter((n) => !before.includes(n)).sort(), names.sort());

@@ -9,12 +9,12 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { mkdir, readFile, readdir, writeFile, stat } from 'node:fs/promises';
+import { chmod, mkdir, readFile, readdir, writeFile, stat } from 'node:fs/promises';
 import path from 'node:path';
 import { promisify } from 'node:util';
 import {
-  startDisplay, makeHome, findWindow, windowGeometry, screenshot, colourCount, waitFor, actThenWait, visibleWindows, x, SHOTS_DIR,
-  COLD_START,
+  startDisplay, makeHome, findWindow, windowGeometry, clickAt, screenshot, colourCount, waitFor, actThenWait, visibleWindows, x,
+  SHOTS_DIR, COLD_START,
 } from './xvfb.mjs';
 import { launchInspected, elementClick, seedDatabase } from './webkit-remote-console.mjs';
 
@@ -26,6 +26,7 @@ let app;
 let page;
 let documents;
 let mainWindow;
+const USER_MASK = 0o022;
 
 before(async () => {
   display = await startDisplay();
@@ -33,7 +34,8 @@ before(async () => {
   // The documents folder the desktop names; the host creates it at the first print.
   documents = path.join(home.dir, 'Mes documents');
   await writeFile(path.join(home.dir, '.config/user-dirs.dirs'), 'XDG_DOCUMENTS_DIR="$HOME/Mes documents"\n');
-  ({ app, page } = await launchInspected({ display, home, cwd: home.dir }));
+  // Started under the usual mask, so that the user's modes differ from the application's private ones.
+  ({ app, page } = await launchInspected({ display, home, cwd: home.dir, umask: USER_MASK }));
   await waitFor('the page loaded', () => page.evaluate('document.readyState === "complete"'), { timeout: COLD_START, display });
   // Found before any print: the print dialog leaves a second window of the same title behind.
   mainWindow = await findWindow(display);
@@ -69,12 +71,11 @@ async function settledFile(file) {
 }
 
 /**
- * Clicks the page's print button `id` and prints through the desktop's dialog with the "Print to File" printer
- * and the file name the dialog offers (`shot` names the dialog's screenshot). Resolves with the new PDF file
- * of the documents folder once it is written.
+ * Clicks the page's print button `id` and chooses the "Print to File" printer in the desktop's dialog, with the
+ * file name the dialog offers (`shot` names the dialog's screenshots). Resolves with the dialog's window, ready
+ * to print on Return.
  */
-async function printToFileWithOfferedName(windowId, id, shot) {
-  const earlier = new Set(await readdir(documents).catch(() => []));
+async function choosePrintToFile(windowId, id, shot) {
   // While the dialog is open the page's script waits in window.print(); nothing is asked of the page then.
   const dialog = await actThenWait('the print dialog', {
     ...elementClick({ display, page, selector: `#${id}`, windowId }),
@@ -95,6 +96,16 @@ async function printToFileWithOfferedName(windowId, id, shot) {
   { timeout: COLD_START, interval: 300, display });
   await x(display, 'xdotool', ['mousemove', '--sync', String(box.x + 80), String(box.y + 100), 'click', '1']);
   await screenshot(display, `print-dialog-file-${shot}`);
+  return dialog;
+}
+
+/**
+ * Prints through the desktop's dialog as choosePrintToFile does, then Return. Resolves with the new PDF file of
+ * the documents folder once it is written.
+ */
+async function printToFileWithOfferedName(windowId, id, shot) {
+  const earlier = new Set(await readdir(documents).catch(() => []));
+  await choosePrintToFile(windowId, id, shot);
   await x(display, 'xdotool', ['key', 'Return']);
   await waitFor('the print dialog to close', async () => (await visibleWindows(display, '^Print$')).length === 0,
     { timeout: COLD_START, display });
@@ -121,9 +132,11 @@ test('the report prints to a PDF file through the print dialog, alone', async ()
     return d.getFullYear() + '-' + String(d.getMonth() + 1).padStart(2, '0') + '-' + String(d.getDate()).padStart(2, '0'); })()`);
   const file = await printToFileWithOfferedName(windowId, 'rapport-print', 'report');
   assert.equal(path.basename(file), `Rapport exécutif ${day}.pdf`);
-  // The host keeps its own files private; a printed PDF is the user's, with the mode the user's mask gives.
-  const userMode = (0o666 & ~process.umask()).toString(8);
+  // The host keeps its own files private; a printed PDF is the user's, with the mode the user's mask gives, and
+  // so is the documents folder that the print created.
+  const userMode = (0o666 & ~USER_MASK).toString(8);
   await waitFor(`${file} with mode ${userMode}`, async () => ((await stat(file)).mode & 0o777).toString(8) === userMode);
+  assert.equal(((await stat(documents)).mode & 0o777).toString(8), (0o777 & ~USER_MASK).toString(8));
   const bytes = await readFile(file);
   assert.equal(bytes.subarray(0, 5).toString('latin1'), '%PDF-');
   const { stdout: text } = await run('pdftotext', ['-layout', file, '-']);
@@ -259,5 +272,36 @@ test('with a dispute, the report prints its reference apart from its subject', a
   const subject = words.find((w) => w.text === 'Bail');
   assert.ok(ref && subject, 'the reference and the subject are printed');
   assert.ok(subject.xMin - ref.xMax >= 6, `${(subject.xMin - ref.xMax).toFixed(1)} pt between the reference and the subject`);
+  await page.evaluate('(document.getElementById("rapport-close").click(), true)');
+});
+
+test('a print over a file that the user chose to replace leaves its mode as the user gave it', async () => {
+  await clickElement(mainWindow, 'btn-rapport');
+  await waitFor('the report shown', () => page.evaluate('document.getElementById("rapport-overlay").style.display === "block"'));
+  const day = await page.evaluate(`(() => { const d = new Date();
+    return d.getFullYear() + '-' + String(d.getMonth() + 1).padStart(2, '0') + '-' + String(d.getDate()).padStart(2, '0'); })()`);
+  const taken = new Set(await readdir(documents));
+  const names = [`Rapport exécutif ${day}.pdf`, ...Array.from({ length: 20 }, (_, i) => `Rapport exécutif ${day} (${i + 1}).pdf`)];
+  const offered = path.join(documents, names.find((n) => !taken.has(n)));
+  const dialog = await choosePrintToFile(mainWindow, 'rapport-print', 'replace');
+  // A file of the user's own comes under the offered name while the dialog is open: the dialog asks to replace it.
+  await writeFile(offered, 'version précédente');
+  await chmod(offered, 0o640);
+  await x(display, 'xdotool', ['key', 'Return']);
+  // The question is a window of its own, without a title, in front of the print dialog.
+  const question = await waitFor('the question to replace the file', async () => {
+    const shown = (await x(display, 'xdotool', ['search', '--onlyvisible', '--pid', String(app.child.pid)])
+      .catch(() => '')).split('\n').filter((id) => id && id !== dialog && id !== mainWindow);
+    return shown.length === 1 ? windowGeometry(display, shown[0]) : null;
+  }, { timeout: 60000, interval: 300, display });
+  await screenshot(display, 'print-replace-question');
+  // "Replace", the right one of its two buttons along its bottom edge.
+  await clickAt(display, question.x + Math.round(question.width * 3 / 4), question.y + question.height - 14);
+  await waitFor('the print dialog to close', async () => (await visibleWindows(display, '^Print$')).length === 0,
+    { timeout: COLD_START, display });
+  await waitFor(`${offered} replaced by the PDF`, async () => (await readFile(offered, 'latin1')).startsWith('%PDF-'),
+    { timeout: 60000, interval: 300 });
+  await settledFile(offered);
+  assert.equal(((await stat(offered)).mode & 0o777).toString(8), '640');
   await page.evaluate('(document.getElementById("rapport-close").click(), true)');
 });

@@ -41,18 +41,21 @@ export function inspectedHome(home, port) {
  * Starts Tarnivo in `home` with its inspector on, and resolves with the process, the page's console and the
  * inspector's port (to connect again after the page reloads).
  */
-export async function launchInspected({ display, home, cwd }) {
+export async function launchInspected({ display, home, cwd, umask }) {
   const port = await freePort();
-  const app = launch({ display, home: inspectedHome(home, port), cwd });
+  const app = launch({ display, home: inspectedHome(home, port), cwd, umask });
   const page = await connectToPage(port, PAGE_URL, { display });
   return { app, page, port };
 }
 
-/** A test file's window: a display, a throwaway home and Tarnivo in it with its inspector on, its page loaded. */
-export async function startInspectedWindow() {
+/**
+ * A test file's window: a display, a throwaway home and Tarnivo in it with its inspector on, its page loaded;
+ * Tarnivo started under the creation mask `umask` when one is given.
+ */
+export async function startInspectedWindow({ umask } = {}) {
   const display = await startDisplay();
   const home = await makeHome();
-  const started = await launchInspected({ display, home });
+  const started = await launchInspected({ display, home, umask });
   // The inspector lists the page as soon as it starts loading; the bridge script comes last.
   await waitFor('the page loaded', () => started.page.evaluate('document.readyState === "complete"'), { timeout: COLD_START, display });
   return { display, home, ...started };

@@ -167,8 +167,8 @@ export async function startDisplay({ width = 1920, height = 1080, windowManager 
 /**
  * A throwaway home folder. Its desktop settings send web, mail and telephone addresses, and folders, to a
  * recorder instead of a real program: every address handed to the default handler is appended to `openedFile`
- * (a folder as its path).
- * Returns {dir, openedFile, env(display), remove()}.
+ * (a folder as its path), and to `maskFile` after the creation mask the recorder ran under ("0022 <address>").
+ * Returns {dir, openedFile, maskFile, env(display), remove()}.
  */
 export async function makeHome() {
   const dir = await mkdtemp(path.join(tmpdir(), 'tarnivo-home-'));
@@ -176,8 +176,11 @@ export async function makeHome() {
   await mkdir(applications, { recursive: true });
   await mkdir(path.join(dir, '.config'), { recursive: true });
   const openedFile = path.join(dir, 'opened-addresses.txt');
+  const maskFile = path.join(dir, 'handler-masks.txt');
   const recorder = path.join(dir, 'record-address.sh');
-  await writeFile(recorder, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${openedFile}'\n`);
+  // The mask first: a test that has seen the address can read its mask at once.
+  await writeFile(recorder, `#!/bin/sh\nprintf '%s %s\\n' "$(umask)" "$1" >> '${maskFile}'\n`
+    + `printf '%s\\n' "$1" >> '${openedFile}'\n`);
   await chmod(recorder, 0o755);
   const types = [...['http', 'https', 'mailto', 'tel'].map((s) => `x-scheme-handler/${s}`), 'inode/directory'];
   await writeFile(path.join(applications, 'record-address.desktop'),
@@ -187,6 +190,7 @@ export async function makeHome() {
   return {
     dir,
     openedFile,
+    maskFile,
     /** The whole environment of a program run in this home (no variable of the caller leaks in). */
     env(display) {
       const env = {
@@ -210,11 +214,19 @@ export async function makeHome() {
 
 /**
  * Starts a program (default: build/tarnivo) in the home on the display (none: no DISPLAY at all), in the
- * working folder `cwd` (default: this process's).
+ * working folder `cwd` (default: this process's), under the file-mode creation mask `umask` (default: this
+ * process's).
  * Returns {child, output: {stdout, stderr} (growing texts), exited: Promise<{code, signal}>, stop()}.
  */
-export function launch({ display, home, executable = TARNIVO, args = [], cwd }) {
-  const child = spawn(executable, args, { env: home.env(display), cwd, stdio: ['ignore', 'pipe', 'pipe'] });
+export function launch({ display, home, executable = TARNIVO, args = [], cwd, umask }) {
+  // The child takes the mask at its start; this process's own is put back at once.
+  const ownMask = umask === undefined ? undefined : process.umask(umask);
+  let child;
+  try {
+    child = spawn(executable, args, { env: home.env(display), cwd, stdio: ['ignore', 'pipe', 'pipe'] });
+  } finally {
+    if (ownMask !== undefined) process.umask(ownMask);
+  }
   const output = { stdout: '', stderr: '' };
   child.stdout.on('data', (chunk) => { output.stdout += chunk; });
   child.stderr.on('data', (chunk) => { output.stderr += chunk; });

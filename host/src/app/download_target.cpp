@@ -2,6 +2,8 @@
 
 #include <system_error>  // std::error_code
 
+#include "commands/user_folders.h"
+
 namespace tarnivo::app {
 namespace {
 
@@ -98,9 +100,11 @@ std::string unused_file_name(const std::string& name, const NameTaken& taken) {
 
 commands::Result<fs::path> download_destination(const fs::path& folder, std::string_view suggested,
                                                 const NameTaken& also_taken) {
+  // The folder is the user's, as the downloads in it are: made with the user's modes, not the application's.
+  if (const auto made = commands::create_user_folders(folder); !made.ok()) {
+    return commands::Failure{"cannot create the download folder " + folder.string() + ": " + made.error()};
+  }
   std::error_code error;
-  fs::create_directories(folder, error);
-  if (error) return commands::Failure{"cannot create the download folder " + folder.string() + ": " + error.message()};
   if (!fs::is_directory(folder, error)) {
     return commands::Failure{"the download folder " + folder.string() + " is not a folder"};
   }

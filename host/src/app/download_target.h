@@ -31,7 +31,8 @@ using NameTaken = std::function<bool(const std::string& file_name)>;
 std::string unused_file_name(const std::string& name, const NameTaken& taken);
 
 /// The path to save a download suggested as `suggested` in `folder`: creates the folder with its parents when
-/// missing and picks a name that neither an existing file nor `also_taken` (downloads still in progress) uses.
+/// missing, with the user's usual modes (commands/user_folders.h), and picks a name that neither an existing
+/// file nor `also_taken` (downloads still in progress) uses.
 /// Fails with the reason when the folder cannot be made.
 commands::Result<std::filesystem::path> download_destination(const std::filesystem::path& folder,
                                                              std::string_view suggested, const NameTaken& also_taken);

@@ -21,7 +21,8 @@ std::filesystem::path documents_folder(std::string_view desktop_documents_dir, c
 std::string print_file_name(std::string_view title);
 
 /// The path offered for the print of a document titled `title` in `folder`: creates the folder with its
-/// parents when missing and picks the first name no existing file uses ("Fiche LIT-0001 (1).pdf"…).
+/// parents when missing, with the user's usual modes, and picks the first name no existing file uses
+/// ("Fiche LIT-0001 (1).pdf"…).
 /// Fails with the reason when the folder cannot be made.
 commands::Result<std::filesystem::path> print_destination(const std::filesystem::path& folder,
                                                           std::string_view title);

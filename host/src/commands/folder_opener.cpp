@@ -14,6 +14,7 @@
 #include <variant>   // std::variant
 
 #include "file_io.h"
+#include "private_files.h"
 
 namespace tarnivo::commands {
 
@@ -69,6 +70,8 @@ class Pipe {
 /// child to wait for. Only calls that are safe after a fork of a threaded process are made here. An errno
 /// that stops the opener from starting goes up the pipe; the pipe closes without a word once it runs.
 [[noreturn]] void start_opener_and_leave(const char* program, char* const argv[], int report) {
+  // The opener and the handler it starts are the user's programs, not the application's.
+  restore_user_creation_mask();
   const pid_t opener = ::vfork();
   if (opener == 0) {
     // The opener reads nothing and writes its chatter to standard error: standard output can be a protocol

@@ -24,13 +24,23 @@ void make_new_files_private() {
   user_mask.compare_exchange_strong(expected, static_cast<int>(previous));
 }
 
-mode_t user_file_mode() {
+mode_t user_file_mode() { return 0666 & ~user_creation_mask(); }
+
+mode_t user_folder_mode() { return 0777 & ~user_creation_mask(); }
+
+mode_t user_creation_mask() {
   int mask = user_mask.load();
   if (mask == kNotReplaced) {
     mask = static_cast<int>(::umask(0));
     ::umask(static_cast<mode_t>(mask));
   }
-  return 0666 & ~static_cast<mode_t>(mask);
+  return static_cast<mode_t>(mask);
+}
+
+void restore_user_creation_mask() {
+  static_assert(std::atomic<int>::is_always_lock_free, "read after fork, where no lock may be taken");
+  const int mask = user_mask.load();
+  if (mask != kNotReplaced) ::umask(static_cast<mode_t>(mask));
 }
 
 Status make_folder_private(const std::filesystem::path& folder) {

@@ -3,7 +3,7 @@
 #include <memory>  // std::unique_ptr
 #include <string>  // std::string
 
-#include "web_view_app.h"
+#include "default_handler.h"
 
 namespace tarnivo::platform {
 namespace {

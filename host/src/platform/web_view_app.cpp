@@ -17,6 +17,7 @@
 #include "app/graphics_device.h"
 #include "app/uri_parts.h"
 #include "date_fields.h"
+#include "default_handler.h"
 #include "download_notices.h"
 #include "downloads.h"
 #include "file_chooser.h"
@@ -321,13 +322,6 @@ std::string display_failure() {
 }
 
 }  // namespace
-
-std::optional<std::string> open_with_default_handler(const std::string& address) {
-  GError* raw_error = nullptr;
-  if (g_app_info_launch_default_for_uri(address.c_str(), nullptr, &raw_error)) return std::nullopt;
-  GErrorPtr error(raw_error);
-  return error ? std::string(error->message) : std::string("no handler");
-}
 
 AppBuilder::AppBuilder() { facilities_.push_back(app::core_facility()); }
 

@@ -12,10 +12,6 @@
 
 namespace tarnivo::platform {
 
-/// Hands an address to the desktop's default handler (the browser, the mail program). Returns the
-/// failure's text, or nothing.
-std::optional<std::string> open_with_default_handler(const std::string& address);
-
 /// Assembles the application: facilities in the order they are added, then the command handler; `run`
 /// builds the window from the context and runs the event loop.
 class AppBuilder {

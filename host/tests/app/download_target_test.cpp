@@ -1,12 +1,15 @@
 #include "app/download_target.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
+
+#include "commands/private_files.h"
 
 namespace {
 
@@ -139,6 +142,21 @@ TEST_F(download_target_on_disk, creates_the_missing_folder_and_keeps_existing_fi
   auto third = download_destination(folder, "acte.pdf", {});
   ASSERT_TRUE(third.ok()) << third.error();
   EXPECT_EQ(third.value(), folder / "acte (2).pdf");
+}
+
+// The download folder is the user's, not the application's: made under the application's private mask, it
+// still gets the mode the user's mask gives.
+TEST_F(download_target_on_disk, a_folder_it_creates_has_the_users_mode) {
+  const mode_t before = ::umask(022);
+  tarnivo::commands::make_new_files_private();
+  const fs::path folder = root_ / "home" / "Downloads";
+  const auto chosen = download_destination(folder, "acte.pdf", {});
+  ::umask(before);
+  ASSERT_TRUE(chosen.ok()) << chosen.error();
+  for (const fs::path& made : {root_ / "home", folder}) {
+    SCOPED_TRACE(made);
+    EXPECT_EQ(fs::status(made).permissions(), fs::perms(0755));
+  }
 }
 
 TEST_F(download_target_on_disk, names_held_by_downloads_in_progress_and_dangling_links_are_taken) {

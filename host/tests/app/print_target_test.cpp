@@ -1,11 +1,14 @@
 #include "app/print_target.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "commands/private_files.h"
 
 namespace {
 
@@ -87,6 +90,16 @@ TEST_F(print_target_on_disk, creates_the_missing_folder_and_never_names_an_exist
   auto second = print_destination(folder, "Fiche LIT-0001");
   ASSERT_TRUE(second.ok()) << second.error();
   EXPECT_EQ(second.value(), folder / "Fiche LIT-0001 (1).pdf");
+}
+
+TEST_F(print_target_on_disk, a_documents_folder_it_creates_has_the_users_mode) {
+  const mode_t before = ::umask(022);
+  tarnivo::commands::make_new_files_private();
+  const fs::path folder = root_ / "Mes documents";
+  const auto offered = print_destination(folder, "Fiche LIT-0001");
+  ::umask(before);
+  ASSERT_TRUE(offered.ok()) << offered.error();
+  EXPECT_EQ(fs::status(folder).permissions(), fs::perms(0755));
 }
 
 TEST_F(print_target_on_disk, a_file_in_place_of_the_folder_is_a_failure) {

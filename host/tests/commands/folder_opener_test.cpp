@@ -11,6 +11,7 @@
 #include <thread>   // std::this_thread::sleep_for
 
 #include "commands/json_reader.h"
+#include "commands/private_files.h"
 #include "test_support.h"
 
 namespace tarnivo::commands {
@@ -146,6 +147,20 @@ TEST_F(FolderOpenerTest, AnswersAtOnceWhileTheOpenerStillRunsAndLeavesNoChildBeh
   // Nothing left for this process to reap: the opener was never its child, the one between was reaped.
   EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
   EXPECT_EQ(errno, ECHILD);
+}
+
+// The application runs under a private mask; the opener, and the file manager it starts, are the user's and
+// get the mask the user started the application with.
+TEST_F(FolderOpenerTest, TheOpenerRunsUnderTheUsersMaskNotTheApplications) {
+  const mode_t before = ::umask(022);
+  make_new_files_private();
+  const fs::path mask_record = bin_.path() / "mask";
+  install_opener(0, "umask > '" + mask_record.string() + "'\n");
+  EXPECT_EQ(open("/tmp/shared").value, "true");
+  EXPECT_EQ(recorded(), "/tmp/shared");
+  EXPECT_EQ(read_bytes(mask_record), "0022\n");
+  // The application itself keeps its private mask.
+  EXPECT_EQ(::umask(before), 077);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "app/app_context.h"
 #include "app/embedded_assets.h"
 #include "app/facilities.h"
+#include "platform/default_handler.h"
 #include "platform/web_view_app.h"
 
 namespace {
