@@ -47,12 +47,13 @@ tarnivo::commands::Result<tarnivo::keys::SealKey> user_seal_key() {
   std::_Exit(kFailureStatus);
 }
 
-// This process's claim on the data folder: the one copy that uses it, or a later start.
+// This process's claim on the data folder and the web view's beside it: the one copy that uses them, or a
+// later start.
 tarnivo::commands::Result<tarnivo::platform::InstanceClaim> claim_data_folder() {
   using namespace tarnivo;
   auto data_dir = commands::app_data_path(commands::AppHandle{std::string(commands::kAppIdentifier)});
   if (!data_dir.ok()) return data_dir.failure();
-  return platform::claim_data_folder(data_dir.value());
+  return platform::claim_data_folder({data_dir.value(), data_dir.value().parent_path() / app::kProgramName});
 }
 
 // The host's data folder and the web view's, made the user's alone also when an earlier build made them

@@ -5,13 +5,13 @@
 // Scripts run in the page through WebKitGTK's own remote inspector (see webkit-remote-console.mjs).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { chmod, mkdir, readFile, readdir, readlink, rename, rm, writeFile } from 'node:fs/promises';
+import { chmod, cp, mkdir, readFile, readdir, readlink, rename, rm, symlink, writeFile } from 'node:fs/promises';
 import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
 import path from 'node:path';
 import {
   startDisplay, makeHome, launch, exitWithin, visibleWindows, findWindow, frameGeometry, screenshot,
-  closeByWindowManager, waitFor, x, sleep, COLD_START,
+  closeByWindowManager, waitFor, x, sleep, colourCount, COLD_START,
 } from './xvfb.mjs';
 import { launchInspected } from './webkit-remote-console.mjs';
 
@@ -125,6 +125,7 @@ test('after a copy is killed, the next start opens its window and still answers 
 
 
 const dataFolder = (h) => path.join(h.dir, '.local/share/com.tarnivo.app');
+const webViewFolder = (h) => path.join(h.dir, '.local/share/tarnivo');
 const lockFile = (h) => path.join(dataFolder(h), 'instance.lock');
 const asRoot = process.getuid() === 0;
 
@@ -144,6 +145,13 @@ const FOLDER_CASES = [
   { name: 'the lock file deleted', whileRunning: (h) => rm(lockFile(h)) },
   { name: 'the lock file replaced', whileRunning: async (h) => { await rm(lockFile(h)); await writeFile(lockFile(h), ''); } },
   { name: 'the data folder renamed', whileRunning: (h) => rename(dataFolder(h), `${dataFolder(h)}.old`) },
+  // The web view's folder, which holds the local storage, stays where it was: both windows would write it.
+  { name: 'the data folder replaced by a link to its copy',
+    whileRunning: async (h) => {
+      await cp(dataFolder(h), `${dataFolder(h)}.copy`, { recursive: true });
+      await rm(dataFolder(h), { recursive: true });
+      await symlink(`${dataFolder(h)}.copy`, dataFolder(h));
+    } },
   { name: 'a read-only data folder', mirrored: false, before: (h) => makeReadOnly(dataFolder(h)), cleanUp: (h) => makeWritable(dataFolder(h)) },
   { name: 'instance.lock a folder', before: (h) => mkdir(lockFile(h), { recursive: true }) },
   { name: 'a plain file in place of the data folder', mirrored: false,
@@ -285,15 +293,44 @@ test('what other programs send on the one-copy socket never ends the window nor 
   }
 });
 
-// Where another user's process holds the socket's name, the lock guards alone; where the lock cannot be
-// had either, the process table keeps a later start from opening a second window. Changing to another
-// user needs root.
+// Where another user's process holds the socket's name, whether it accepts nothing or its backlog is full,
+// the locks guard alone; where no lock can be had either, the process table keeps a later start from opening
+// a second window. Changing to another user needs root.
 const SQUATTED_CASES = [
-  { name: 'the lock alone', warning: /^A later start cannot bring this window forward: the one-copy socket is held by a process of another user$/m },
-  { name: 'no guard at all',
-    before: async (h) => { await rm(dataFolder(h), { recursive: true }); await writeFile(dataFolder(h), 'not a folder'); },
-    warning: /^Tarnivo cannot keep a second copy off its data folder: the one-copy socket is held by a process of another user; cannot create \S+com\.tarnivo\.app: /m },
+  { name: 'accepting nothing, the locks alone',
+    warning: /^A later start cannot bring this window forward: the one-copy socket is held by a process of another user$/m },
+  { name: 'its backlog full, the locks alone', fillBacklog: true,
+    warning: /^A later start cannot bring this window forward: the one-copy socket is held by a process that accepts no connection$/m },
+  { name: 'accepting nothing, no guard at all',
+    before: async (h) => {
+      for (const folder of [dataFolder(h), webViewFolder(h)]) {
+        await rm(folder, { recursive: true, force: true });
+        await writeFile(folder, 'not a folder');
+      }
+    },
+    warning: /^Tarnivo cannot keep a second copy off its data folder: the one-copy socket is held by a process of another user; cannot create \S+com\.tarnivo\.app: .*; cannot create \S+tarnivo: /m },
 ];
+
+// Binds the abstract name (argv[1], as /proc/net/unix shows it) with a backlog of none and, when argv[2] is
+// "fill", fills that backlog with connections of its own, then holds the name without accepting anything.
+const SQUATTER = `
+import socket, sys, time
+name = '\\0' + sys.argv[1][1:]
+s = socket.socket(socket.AF_UNIX)
+s.bind(name)
+s.listen(0)
+clients = []
+while sys.argv[2] == 'fill':
+    c = socket.socket(socket.AF_UNIX)
+    c.setblocking(False)
+    try:
+        c.connect(name)
+    except BlockingIOError:
+        break
+    clients.append(c)
+print('bound', flush=True)
+time.sleep(600)
+`;
 
 for (const c of SQUATTED_CASES) {
   test(`another user's process on the socket's name, ${c.name}: the window opens, says why, and a second start opens none`,
@@ -311,14 +348,18 @@ for (const c of SQUATTED_CASES) {
         await probe.stop();
         await waitFor('no window left', async () => (await visibleWindows(display)).length === 0);
         squatter = launch({ display, home: caseHome, executable: 'setpriv', args: ['--reuid=65534', '--regid=65534', '--clear-groups',
-          PYTHON, '-c', 'import socket, sys, time\ns = socket.socket(socket.AF_UNIX)\ns.bind("\\0" + sys.argv[1][1:])\ns.listen()\ntime.sleep(600)',
-          address] });
-        await waitFor('the name taken by another user', async () => (await readFile('/proc/net/unix', 'utf8')).split('\n').some((line) => line.endsWith(` ${address}`)));
+          PYTHON, '-c', SQUATTER, address, c.fillBacklog ? 'fill' : 'none'] });
+        await waitFor('the name taken by another user', async () => squatter.output.stdout.includes('bound'))
+          .catch((e) => { throw new Error(`${e.message}: ${squatter.output.stderr}`); });
         await c.before?.(caseHome);
 
         first = launch({ display, home: caseHome });
         const id = await findWindow(display);
         await waitFor('the reason on standard error', async () => c.warning.test(first.output.stderr)).catch((e) => { throw new Error(`${e.message}: ${first.output.stderr} / squatter: ${squatter.output.stderr}`); });
+        const shot = `second-start-squatted-${SQUATTED_CASES.indexOf(c)}`;
+        await waitFor('the page drawn in the window',
+          async () => (await colourCount(await screenshot(display, shot, await frameGeometry(display, id)))) > 1000,
+          { timeout: COLD_START, display });
         const second = launch({ display, home: caseHome });
         const ended = await exitWithin(second, 20000);
         await second.stop();

@@ -3,7 +3,6 @@
 
 #include <poll.h>        // poll
 #include <sys/socket.h>  // socket, bind, listen, connect, getsockopt, SO_PEERCRED
-#include <sys/time.h>    // timeval
 #include <sys/un.h>      // sockaddr_un
 #include <unistd.h>      // close, getuid
 
@@ -14,6 +13,7 @@
 #include <cstdio>        // std::snprintf
 #include <cstring>       // std::memcpy
 #include <system_error>  // std::error_code
+#include <thread>        // std::this_thread::sleep_for
 #include <utility>       // std::exchange
 
 #include "commands/file_io.h"
@@ -28,6 +28,7 @@ using Clock = std::chrono::steady_clock;
 // Enough for the running copy's answer and a line break; more is not read.
 constexpr std::size_t kMaxAnswerBytes = 64;
 constexpr int kListenBacklog = 16;
+constexpr std::chrono::milliseconds kConnectPause{20};
 
 // A stable hash of the folder's path (FNV-1a, 64 bits): the name must be the same in every build.
 std::uint64_t path_hash(const std::string& text) {
@@ -48,11 +49,27 @@ socklen_t abstract_address(const std::string& name, sockaddr_un& address) {
   return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length);
 }
 
-int stream_socket() { return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0); }
+int stream_socket(int flags = 0) { return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | flags, 0); }
 
 int milliseconds_left(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
   return left > 0 ? static_cast<int>(left) : 0;
+}
+
+enum class Connection { made, backlog_full, refused };
+
+// Connects the non-blocking socket to the name. A holder whose backlog is full refuses at once (a Unix
+// socket gives no connection in progress to wait on); it is asked again until the deadline.
+Connection connect_until(int fd, const std::string& name, Clock::time_point deadline) {
+  sockaddr_un address;
+  const socklen_t length = abstract_address(name, address);
+  while (::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN) return Connection::refused;
+    if (Clock::now() >= deadline) return Connection::backlog_full;
+    std::this_thread::sleep_for(std::min<Clock::duration>(kConnectPause, deadline - Clock::now()));
+  }
+  return Connection::made;
 }
 
 // Sends all of `text` unless the deadline passes first.
@@ -86,18 +103,14 @@ std::string first_line(int fd, Clock::time_point deadline) {
 
 }  // namespace
 
-fs::path data_folder_identity(const fs::path& data_folder) {
-  std::error_code error;
-  fs::path absolute = fs::absolute(data_folder, error);
-  if (error) absolute = data_folder;
-  fs::path canonical = fs::weakly_canonical(absolute, error);
-  return error ? absolute.lexically_normal() : canonical;
-}
-
 std::string instance_socket_name(uid_t user, const fs::path& data_folder) {
+  std::error_code error;
+  fs::path named = fs::absolute(data_folder, error);
+  if (error) named = data_folder;
+  named = named.lexically_normal();
+  if (!named.has_filename() && named.has_parent_path()) named = named.parent_path();  // a trailing separator
   char hash[17];
-  std::snprintf(hash, sizeof hash, "%016llx",
-                static_cast<unsigned long long>(path_hash(data_folder_identity(data_folder).string())));
+  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(path_hash(named.string())));
   return "tarnivo-instance-" + std::to_string(user) + "-" + hash;
 }
 
@@ -132,21 +145,16 @@ commands::Result<std::variant<UnixSocket, NameTaken>> listen_under(const std::st
 
 CopyAnswer ask_holder(const std::string& name, std::string_view token, std::chrono::milliseconds wait) {
   const auto deadline = Clock::now() + wait;
-  UnixSocket connection(stream_socket());  // closed on every way out
+  UnixSocket connection(stream_socket(SOCK_NONBLOCK));  // closed on every way out
   if (connection.fd() < 0) return CopyAnswer::nobody;
-  sockaddr_un address;
-  const socklen_t length = abstract_address(name, address);
-  // The backlog of a copy still starting takes the connection at once; a full backlog makes connect wait,
-  // at most until the deadline.
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(wait);
-  const timeval send_limit{static_cast<time_t>(seconds.count()),
-                           static_cast<suseconds_t>(std::chrono::duration_cast<std::chrono::microseconds>(wait - seconds).count())};
-  ::setsockopt(connection.fd(), SOL_SOCKET, SO_SNDTIMEO, &send_limit, sizeof send_limit);
-  int connected;
-  do {
-    connected = ::connect(connection.fd(), reinterpret_cast<const sockaddr*>(&address), length);
-  } while (connected != 0 && errno == EINTR);
-  if (connected != 0) return errno == EAGAIN ? CopyAnswer::silent : CopyAnswer::nobody;
+  switch (connect_until(connection.fd(), name, std::min(deadline, Clock::now() + kConnectWait))) {
+    case Connection::made:
+      break;
+    case Connection::backlog_full:
+      return CopyAnswer::unreachable;
+    case Connection::refused:
+      return CopyAnswer::nobody;
+  }
   if (!peer_is_this_user(connection.fd())) return CopyAnswer::stranger;
   if (!send_all(connection.fd(), request_line(token), deadline)) return CopyAnswer::silent;
   return first_line(connection.fd(), deadline) == kShownAnswer ? CopyAnswer::shown : CopyAnswer::silent;

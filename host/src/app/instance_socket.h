@@ -1,8 +1,10 @@
 #pragma once
 // The one-copy socket: a Unix socket in the abstract namespace, named after the user and the data folder.
 // It is no file, so nothing done to the data folder (a lock file deleted or replaced, the folder renamed,
-// made read-only or never made) frees its name while a copy holds it, and the kernel frees the name when
-// that process ends, however it ends. Later starts send their request to it (app/instance_request.h).
+// replaced by a link, made read-only or never made) frees its name while a copy holds it, and the kernel
+// frees the name when that process ends, however it ends. Later starts send their request to it
+// (app/instance_request.h). Any account can bind a name first, so a later start trusts only a holder that
+// runs as its own user.
 
 #include <sys/types.h>  // uid_t
 
@@ -16,12 +18,9 @@
 
 namespace tarnivo::app {
 
-/// The data folder's path with symbolic links and "." resolved, whether the folder exists or not: what
-/// names the same folder the same.
-std::filesystem::path data_folder_identity(const std::filesystem::path& data_folder);
-
-/// The socket's name for the user and the data folder: the same for every spelling of the folder's path
-/// (symbolic links and "." resolved), whether the folder exists or not.
+/// The socket's name for the user and the data folder as the user's home names it: "." and ".." are read as
+/// written but no symbolic link is resolved, so the name stays the same when the folder, or one above it, is
+/// replaced by a link while a copy runs (and two copies then share the web view's storage all the same).
 std::string instance_socket_name(uid_t user, const std::filesystem::path& data_folder);
 
 /// A socket descriptor, closed with the value. Move-only.
@@ -49,12 +48,18 @@ commands::Result<std::variant<UnixSocket, NameTaken>> listen_under(const std::st
 /// What the holder of the name answered.
 enum class CopyAnswer {
   shown,     // it brought its window to the front
-  silent,    // it took the request and gave no answer in time
-  stranger,  // the name is held by a process of another user, which was told nothing
-  nobody,    // nothing listens under the name
+  silent,       // it took the request and gave no answer in time
+  stranger,     // the name is held by a process of another user, which was told nothing
+  unreachable,  // a process holds the name but takes no connection (its backlog stays full): told nothing
+  nobody,       // nothing listens under the name
 };
 
-/// Sends the request with `token` to the holder of the name and waits at most `wait` for its answer.
+/// How long a later start keeps trying to connect while the holder's backlog is full. A copy whose main
+/// loop runs empties it at once.
+inline constexpr std::chrono::milliseconds kConnectWait{1000};
+
+/// Sends the request with `token` to the holder of the name and waits at most `wait` for its answer. The
+/// connection itself is waited for at most kConnectWait (and at most `wait`).
 CopyAnswer ask_holder(const std::string& name, std::string_view token, std::chrono::milliseconds wait);
 
 /// True when the process at the other end of the connected socket runs as this process's user.

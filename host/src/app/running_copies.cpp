@@ -11,7 +11,6 @@
 
 #include "commands/data_dir.h"
 #include "commands/dispatch.h"
-#include "instance_socket.h"
 
 namespace tarnivo::app {
 namespace {
@@ -35,6 +34,16 @@ commands::HomeSources home_sources_of(const fs::path& environ_file) {
     sources.passwd_home = commands::current_home_sources().passwd_home;
   }
   return sources;
+}
+
+// The data folder's path with symbolic links and "." resolved, whether the folder exists or not: two
+// processes' homes, read at the same moment, name the same folder when these are equal.
+fs::path data_folder_identity(const fs::path& data_folder) {
+  std::error_code error;
+  fs::path absolute = fs::absolute(data_folder, error);
+  if (error) absolute = data_folder;
+  fs::path canonical = fs::weakly_canonical(absolute, error);
+  return error ? absolute.lexically_normal() : canonical;
 }
 
 bool owned_by_this_user(const fs::path& process) {

@@ -16,6 +16,9 @@ class FileLock {
   static Result<FileLock> exclusive(const std::filesystem::path& lock_file);
   /// The same without waiting: no lock while another process holds it.
   static Result<std::optional<FileLock>> try_exclusive(const std::filesystem::path& lock_file);
+  /// The same on a folder itself, which must exist. The folder is reached through symbolic links, as any
+  /// program that works in it reaches it, so the lock belongs to the folder that they would share.
+  static Result<std::optional<FileLock>> try_exclusive_on_folder(const std::filesystem::path& folder);
   FileLock(FileLock&& other) noexcept;
   FileLock& operator=(FileLock&& other) noexcept;
   /// Closing the file releases the lock; the lock file stays, for the next holder.
@@ -28,6 +31,8 @@ class FileLock {
   /// so that no file is ever created where a link points, and so is anything but a regular file
   /// (open_regular_file).
   static Result<FileLock> open(const std::filesystem::path& lock_file);
+  /// Takes the exclusive lock of an opened file without waiting: no lock while another process holds it.
+  static Result<std::optional<FileLock>> try_lock(Result<FileLock> opened);
   int fd_;
 };
 

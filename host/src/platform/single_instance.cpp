@@ -13,8 +13,6 @@
 namespace tarnivo::platform {
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr std::chrono::milliseconds kAnswerWait{5000};
 // A later start sends its line at once; a connection that has not sent it by then is closed.
 constexpr guint kRequestSeconds = 3;
@@ -161,8 +159,8 @@ InstanceGuard::InstanceGuard(InstanceGuard&&) noexcept = default;
 InstanceGuard& InstanceGuard::operator=(InstanceGuard&&) noexcept = default;
 InstanceGuard::~InstanceGuard() = default;
 
-InstanceClaim claim_data_folder(const fs::path& data_folder) {
-  app::DataFolderClaim claim = app::claim_data_folder(data_folder, activation_token(), kAnswerWait);
+InstanceClaim claim_data_folder(const app::SharedFolders& folders) {
+  app::DataFolderClaim claim = app::claim_data_folder(folders, activation_token(), kAnswerWait);
   if (auto* running = std::get_if<app::RunningElsewhere>(&claim)) return std::move(*running);
   return InstanceClaim(InstanceGuard(std::get<app::DataFolderHold>(std::move(claim))));
 }

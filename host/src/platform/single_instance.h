@@ -4,7 +4,6 @@
 // session bus, keep the second copy off: they hold without a desktop session and whatever the display,
 // and the kernel releases them when the process ends.
 
-#include <filesystem>  // std::filesystem::path
 #include <memory>      // std::unique_ptr
 #include <variant>     // std::variant
 
@@ -30,8 +29,8 @@ class InstanceGuard {
 
 using InstanceClaim = std::variant<InstanceGuard, app::RunningElsewhere>;
 
-/// Claims the data folder for this process, or asks the copy that holds it to bring its window to the
+/// Claims the folders for this process, or asks the copy that holds them to bring its window to the
 /// front, with the launcher's activation token.
-InstanceClaim claim_data_folder(const std::filesystem::path& data_folder);
+InstanceClaim claim_data_folder(const app::SharedFolders& folders);
 
 }  // namespace tarnivo::platform
