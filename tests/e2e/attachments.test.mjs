@@ -61,15 +61,19 @@ test('a download the page starts is saved in the home download folder, never ove
   assert.deepEqual((await readdir(home.dir)).filter((n) => n.endsWith('.pdf')), []);
 });
 
-/** A one-page PDF: a title line and a large blue square, easy to find on a screenshot. */
-function samplePdf(title) {
+/**
+ * A one-page PDF: a title line and a large blue square, easy to find on a screenshot. `catalog` and `page` add
+ * entries to the document's catalog and to its page; `objects` are further objects, numbered from 6.
+ */
+function samplePdf(title, { catalog = '', page = '', objects: extra = [] } = {}) {
   const content = `BT /F1 32 Tf 72 740 Td (${title}) Tj ET\n0 0 1 rg 72 300 400 400 re f\n`;
   const objects = [
-    '<</Type/Catalog/Pages 2 0 R>>',
+    `<</Type/Catalog/Pages 2 0 R${catalog}>>`,
     '<</Type/Pages/Kids[3 0 R]/Count 1>>',
-    '<</Type/Page/Parent 2 0 R/MediaBox[0 0 595 842]/Resources<</Font<</F1 5 0 R>>>>/Contents 4 0 R>>',
+    `<</Type/Page/Parent 2 0 R/MediaBox[0 0 595 842]/Resources<</Font<</F1 5 0 R>>>>/Contents 4 0 R${page}>>`,
     `<</Length ${content.length}>>stream\n${content}endstream`,
     '<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>',
+    ...extra,
   ];
   let text = '%PDF-1.4\n';
   const offsets = objects.map((body, i) => {
@@ -316,4 +320,98 @@ test("the PDF viewer's own print prints the attachment to a file of the attachme
   await promisify(execFile)('pdftoppm', ['-r', '40', '-png', '-singlefile', file, path.join(SHOTS_DIR, 'pdf-viewer-printed')]);
   assert.ok((await bluePixels(path.join(SHOTS_DIR, 'pdf-viewer-printed.png'))) > 10000, 'the attachment is printed');
   await x(display, 'xdotool', ['key', 'Escape']);
+});
+
+// A PDF's own JavaScript never runs in the viewer, wherever the document carries it: attachments come from
+// outside, and a script could put dialogs over the window or loop for ever in the web process. Each fixture's
+// script would show a dialog; the viewer reads it (the probe finds its text) and runs none of it.
+
+/** A PDF string literal of `text`, and a JavaScript action running `code`. */
+const pdfString = (text) => `(${text.replace(/[\\()]/g, '\\$&')})`;
+const jsAction = (code) => `<</S/JavaScript/JS${pdfString(code)}>>`;
+
+/**
+ * In the viewer's frame, once it holds its document: whether it runs scripts, and the document's scripts as it
+ * reads them (the document's and the first page's actions, the form fields with theirs).
+ */
+const VIEWER_SCRIPTS_PROBE = `(async () => {
+  const viewer = window.PDFViewerApplication;
+  const doc = viewer && viewer.pdfDocument;
+  if (!doc || !viewer.pdfViewer) return null;
+  const first = await doc.getPage(1);
+  const read = [await doc.getJSActions(), await first.getJSActions(), await doc.getFieldObjects()];
+  return { scripting: viewer.pdfViewer.enableScripting, read: JSON.stringify(read) };
+})()`;
+
+/** Resolves with `promise`'s value, or fails naming `what` when it has not settled within `ms`. */
+function within(what, promise, ms = 30000) {
+  let timer;
+  const late = new Promise((resolve, reject) => {
+    timer = setTimeout(() => reject(new Error(`${what}: no answer within ${ms / 1000} s`)), ms);
+  });
+  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
+}
+
+/** The visible dialog windows of the display (the application's alert is one). */
+async function dialogWindows() {
+  const found = [];
+  for (const id of await visibleWindows(display, '.')) {
+    const type = await x(display, 'xprop', ['-id', id, '_NET_WM_WINDOW_TYPE']).catch(() => '');
+    if (/_NET_WM_WINDOW_TYPE_DIALOG/.test(type)) found.push(id);
+  }
+  return found;
+}
+
+/** Closes the page's viewer with one real click on its "✕ Fermer". */
+async function closeViewerWithButton() {
+  const at = await within('the page', page.evaluate(`(() => {
+    const r = document.querySelector('#pj-viewer-overlay .pj-viewer-close').getBoundingClientRect();
+    return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)];
+  })()`));
+  const g = await windowGeometry(display, await mainWindow());
+  await clickAt([g.x + at[0], g.y + at[1]]);
+  await waitFor('the viewer closed by "✕ Fermer"', () => within('the page', page.evaluate(
+    "!document.getElementById('pj-viewer-overlay')")), { timeout: 30000, display });
+}
+
+const SCRIPT_CARRIERS = [
+  { where: 'the opening action', message: 'PJ ouverture', parts: (js) => ({ catalog: `/OpenAction${js}` }) },
+  { where: "the document's named scripts", message: 'PJ noms',
+    parts: (js) => ({ catalog: `/Names<</JavaScript<</Names[(debut)${js}]>>>>` }) },
+  { where: "the page's opening action", message: 'PJ page', parts: (js) => ({ page: `/AA<</O${js}>>` }) },
+  { where: "a form field's format action", message: 'PJ champ',
+    parts: (js) => ({ catalog: '/AcroForm<</Fields[6 0 R]>>', page: '/Annots[6 0 R 7 0 R]', objects: [
+      `<</Type/Annot/Subtype/Widget/FT/Tx/T(nom)/V(Dupont)/F 4/Rect[72 150 300 180]/P 3 0 R/DA(/Helv 12 Tf 0 g)/AA<</F${js}>>>>`,
+      '<</Type/Annot/Subtype/Link/Rect[72 100 300 130]/Border[0 0 0]/A<</S/URI/URI(https://example.org/decision)>>>>'] }),
+    // The field and the link are still drawn: forms and links work without scripts.
+    drawn: { probe: `[document.querySelector('.annotationLayer input')?.value,
+      document.querySelector('.annotationLayer a')?.href]`, expected: ['Dupont', 'https://example.org/decision'] } },
+];
+
+for (const { where, message, parts, drawn } of SCRIPT_CARRIERS) {
+  test(`a script in ${where} of a PDF does not run in the viewer`, async () => {
+    await openViewerOnAttachment(samplePdf('Piece adverse', parts(jsAction(`app.alert('${message}');`))));
+    const seen = await waitFor('the document read by the viewer', () => within('the viewer',
+      page.evaluateInFrame(PDF_VIEWER, VIEWER_SCRIPTS_PROBE)), { display });
+    assert.ok(seen.read.includes(message), `the viewer reads the script of ${where}: ${seen.read}`);
+    assert.equal(seen.scripting, false);
+    if (drawn) {
+      assert.deepEqual(await waitFor('the form field and the link drawn', async () => {
+        const shown = await page.evaluateInFrame(PDF_VIEWER, drawn.probe);
+        return JSON.stringify(shown) === JSON.stringify(drawn.expected) ? shown : null;
+      }, { display }), drawn.expected);
+    }
+    assert.deepEqual(await dialogWindows(), []);
+    await closeViewerWithButton();
+    assert.deepEqual(await dialogWindows(), []);
+  });
+}
+
+test('a PDF whose opening action loops for ever leaves the page answering and the viewer closable', async () => {
+  await openViewerOnAttachment(samplePdf('Piece adverse', { catalog: `/OpenAction${jsAction('for(;;){}')}` }));
+  const seen = await waitFor('the document read by the viewer', () => within('the viewer',
+    page.evaluateInFrame(PDF_VIEWER, VIEWER_SCRIPTS_PROBE)), { display });
+  assert.ok(seen.read.includes('for(;;){}'), `the viewer reads the loop: ${seen.read}`);
+  assert.equal(await within('the page', page.evaluate("document.querySelector('#pj-list .att-open') !== null")), true);
+  await closeViewerWithButton();
 });

@@ -18,6 +18,26 @@ html:not([data-saves-through-page]) #secondaryDownload,
 #editorModeSeparator { display: none !important; }
 )CSS";
 
+// Runs in the viewer's frame before any of its own scripts. A PDF comes from outside (opposing counsel, a court):
+// its JavaScript (opening action, page and field actions, document scripts) must not run, since it can show
+// dialogs over the window or loop for ever in the web process. The viewer reads its options when it starts,
+// right after it publishes them on the window, and its stored preferences would otherwise put scripting back.
+constexpr char kScriptingOffScript[] = R"JS((function () {
+  'use strict';
+  var options;
+  Object.defineProperty(window, 'PDFViewerApplicationOptions', {
+    configurable: true,
+    get: function () { return options; },
+    set: function (value) {
+      options = value;
+      if (!options || typeof options.set !== 'function') return;
+      options.set('disablePreferences', true);
+      options.set('enableScripting', false);
+    }
+  });
+})();
+)JS";
+
 // Runs in the viewer's frame once its document is parsed.
 std::string viewer_script() {
   return R"JS((function () {
@@ -48,6 +68,11 @@ void hand_pdf_viewer_controls_to_page(WebKitUserContentManager* content) {
                                                             WEBKIT_USER_STYLE_LEVEL_USER, kViewerFrames, nullptr);
   webkit_user_content_manager_add_style_sheet(content, style);
   webkit_user_style_sheet_unref(style);
+  WebKitUserScript* scripting_off =
+      webkit_user_script_new(kScriptingOffScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kViewerFrames, nullptr);
+  webkit_user_content_manager_add_script(content, scripting_off);
+  webkit_user_script_unref(scripting_off);
   WebKitUserScript* script =
       webkit_user_script_new(viewer_script().c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, kViewerFrames, nullptr);

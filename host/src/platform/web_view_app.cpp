@@ -27,6 +27,7 @@
 #include "pdf_viewer_frames.h"
 #include "printing.h"
 #include "script_dialogs.h"
+#include "tooltips.h"
 #include "web_view_languages.h"
 
 namespace tarnivo::platform {
@@ -254,6 +255,7 @@ WebKitWebView* make_web_view(RunState& state) {
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(web_process_ended), &state);
   show_script_dialogs_as_app_dialogs(view);
   offer_accepted_types_first(view);
+  let_clicks_through_tooltips(view);
   offer_named_print_files(view);
   state.date_field_typing.attach(view);
   return view;
