@@ -271,7 +271,8 @@ test('QV_Files.remove, stats and openFolder reach the store; host errors arrive 
   assert.deepEqual(results.left, []);
   assert.match(results.missing, /^File not found: LIT-0001_[0-9a-f]{8}\.pdf$/);
   assert.equal(results.opened, true);
-  assert.equal(await readFile(path.join(driver.binDir, 'opened'), 'utf8'), folder);
+  // The command answers once the opener is started; the opener's record comes when it has run.
+  assert.equal(await driver.openedRecord(), folder);
   await page.context().close();
 });
 
