@@ -26,6 +26,8 @@ let app;
 let page;
 let documents;
 let mainWindow;
+// The user's mask the window runs under, set here so that the mode checks below hold whatever the runner's.
+const USER_MASK = 0o022;
 
 before(async () => {
   display = await startDisplay();
@@ -33,7 +35,7 @@ before(async () => {
   // The documents folder the desktop names; the host creates it at the first print.
   documents = path.join(home.dir, 'Mes documents');
   await writeFile(path.join(home.dir, '.config/user-dirs.dirs'), 'XDG_DOCUMENTS_DIR="$HOME/Mes documents"\n');
-  ({ app, page } = await launchInspected({ display, home, cwd: home.dir }));
+  ({ app, page } = await launchInspected({ display, home, cwd: home.dir, umask: USER_MASK }));
   await waitFor('the page loaded', () => page.evaluate('document.readyState === "complete"'), { timeout: COLD_START, display });
   // Found before any print: the print dialog leaves a second window of the same title behind.
   mainWindow = await findWindow(display);
@@ -122,7 +124,7 @@ test('the report prints to a PDF file through the print dialog, alone', async ()
   const file = await printToFileWithOfferedName(windowId, 'rapport-print', 'report');
   assert.equal(path.basename(file), `Rapport exécutif ${day}.pdf`);
   // The host keeps its own files private; a printed PDF is the user's, with the mode the user's mask gives.
-  const userMode = (0o666 & ~process.umask()).toString(8);
+  const userMode = (0o666 & ~USER_MASK).toString(8);
   await waitFor(`${file} with mode ${userMode}`, async () => ((await stat(file)).mode & 0o777).toString(8) === userMode);
   const bytes = await readFile(file);
   assert.equal(bytes.subarray(0, 5).toString('latin1'), '%PDF-');

@@ -29,14 +29,21 @@ export const COLD_START = 120000;
 
 /**
  * Polls `probe` until it returns a truthy value (returned) or `timeout` ms pass. The error then names `what`,
- * how long it waited and the probe's last failure; with `display` it also says what the screen showed
- * (see describeScreen).
+ * how long it waited and, when the last check threw, what it threw; with `display` it also says what the
+ * screen showed (see describeScreen).
  */
 export async function waitFor(what, probe, { timeout = 30000, interval = 100, display } = {}) {
   const end = Date.now() + timeout;
   let failure;
   for (;;) {
-    const value = await probe().catch((err) => { failure = err; });
+    let value;
+    try {
+      value = await probe();
+      // Only the last check speaks: an earlier failure says nothing of why the wait ran out.
+      failure = undefined;
+    } catch (err) {
+      failure = err;
+    }
     if (value) return value;
     if (Date.now() > end) throw await timedOut(what, timeout, failure, display);
     await sleep(interval);
@@ -210,11 +217,17 @@ export async function makeHome() {
 
 /**
  * Starts a program (default: build/tarnivo) in the home on the display (none: no DISPLAY at all), in the
- * working folder `cwd` (default: this process's).
+ * working folder `cwd` (default: this process's). With `umask` (a number, e.g. 0o022) the program starts under
+ * that file mode mask instead of this process's: a test of the modes of the files it writes then knows what
+ * the user's mask allows, whatever mask the test runner has.
  * Returns {child, output: {stdout, stderr} (growing texts), exited: Promise<{code, signal}>, stop()}.
  */
-export function launch({ display, home, executable = TARNIVO, args = [], cwd }) {
-  const child = spawn(executable, args, { env: home.env(display), cwd, stdio: ['ignore', 'pipe', 'pipe'] });
+export function launch({ display, home, executable = TARNIVO, args = [], cwd, umask }) {
+  const options = { env: home.env(display), cwd, stdio: ['ignore', 'pipe', 'pipe'] };
+  // The shell sets the mask and then becomes the program (same process), so the process and its id are the
+  // program's as without a mask.
+  const child = umask === undefined ? spawn(executable, args, options)
+    : spawn('/bin/sh', ['-c', `umask ${umask.toString(8).padStart(3, '0')} && exec "$0" "$@"`, executable, ...args], options);
   const output = { stdout: '', stderr: '' };
   child.stdout.on('data', (chunk) => { output.stdout += chunk; });
   child.stderr.on('data', (chunk) => { output.stderr += chunk; });

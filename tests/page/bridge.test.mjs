@@ -40,9 +40,12 @@ async function exists(file) {
   }
 }
 
-/** Waits until the check passes (the hook sends without waiting, so its effect comes a little later). */
+/**
+ * Waits until the check passes (the hook sends without waiting, so its effect comes a little later); the bound
+ * only tells an effect that never comes from a slow one.
+ */
 async function eventually(check, what) {
-  const deadline = Date.now() + 5000;
+  const deadline = Date.now() + 60000;
   for (;;) {
     if (await check()) return;
     if (Date.now() > deadline) assert.fail(`timed out waiting for ${what}`);

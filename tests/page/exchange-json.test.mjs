@@ -2,6 +2,7 @@
 // conversion prompts, the check that refuses a bad file before anything changes, and a refused save.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { stopClock } from './shell-testpage.mjs';
 import { readStorage } from './harness.mjs';
 import {
   useExchangePage, makeDb, stored, memory, lastToast, waitForToast, pickFile, dropFile, downloadFrom, click, banner,
@@ -74,7 +75,7 @@ test('the success toast comes 250 ms after the confirmation, once the dashboard 
   const page = await open(DB, { now: '2026-03-10T10:00:00+01:00' });
   await pickFile(page, 'input-import-json', 'x.json', JSON.stringify({ lit: [] }));
   await page.waitForFunction(() => !document.getElementById('import-json-confirm').hidden);
-  await page.clock.pauseAt(new Date(await page.evaluate(() => Date.now()) + 1000));
+  await stopClock(page);
   await page.clock.runFor(1000);
   await click(page, 'btn-import-json-ok');
   await page.clock.runFor(240);
