@@ -132,9 +132,9 @@ export async function reloadPage(page, ready = 'true', { what = 'the page after 
 /**
  * Connects to the page whose address starts with `pageUrl` (waiting for it as long as a cold start may take; with
  * `display`, a failed wait says what the screen showed) and resolves with
- * { evaluate(expression), evaluateInFrame(urlPrefix, expression), collectGarbage(), close() }. evaluate resolves
- * with the value of the expression (awaited when it is a promise) and rejects with { thrown: value } when it throws
- * or its promise rejects.
+ * { evaluate(expression), evaluateInFrame(urlPrefix, expression), reload(), collectGarbage(), close() }.
+ * evaluate resolves with the value of the expression (awaited when it is a promise) and rejects with
+ * { thrown: value } when it throws or its promise rejects.
  */
 export async function connectToPage(port, pageUrl, { display } = {}) {
   const socketPath = await waitFor('the page in the inspector', async () => {
