@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { access, chmod, mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { startDisplay, makeHome, launch, findWindow, waitFor, describeScreen, x } from './xvfb.mjs';
+import { startDisplay, makeHome, launch, findWindow, waitFor, actThenWait, describeScreen, x } from './xvfb.mjs';
 
 let display;
 let home;
@@ -48,6 +48,18 @@ test('a wait for a window that never comes lists the windows shown and keeps a s
   assert.equal(await last([new Error('old reason'), new Error('new reason')]),
     'timed out waiting for a changing check (0.3 s); last check failed: new reason');
   assert.equal(await last([new Error('old reason'), false]), 'timed out waiting for a changing check (0.3 s)');
+});
+
+test('an action whose effect never comes is told with how often it was done and what its explanation says', async () => {
+  let acts = 0;
+  const failure = await actThenWait('an effect', {
+    act: async () => { acts++; },
+    effect: async () => false,
+    missed: async () => acts < 2,
+    explain: async () => 'the page saw $1 nothing',
+    timeout: 300,
+  }).then(() => null, (err) => err.message);
+  assert.equal(failure, 'timed out waiting for an effect (0.3 s); the action was done 2 time(s); the page saw $1 nothing');
 });
 
 test('a program started with a mask runs under that mask, whatever the runner\'s, and keeps its arguments', async () => {

@@ -75,7 +75,8 @@ export async function stopInspectedWindow({ display, home, app, page } = {}) {
  * server (clickAt). `missed` is true only once the page has seen the pointer's move after the click but not the
  * click: the click certainly went elsewhere. Without that proof the click is never repeated, so a control that
  * swallows a first click cannot pass on a second one. A page that does not answer within two seconds (its
- * script waits in a dialog the click opened) has not missed it.
+ * script waits in a dialog the click opened) has not missed it. `explain` tells, for a failed wait, what the
+ * page last saw of the pointer.
  */
 export function elementClick({ display, page, selector, windowId }) {
   let target = null;
@@ -97,12 +98,16 @@ export function elementClick({ display, page, selector, windowId }) {
     const inside = await windowGeometry(display, windowId ?? await findWindow(display));
     await clickAt(display, inside.x + target[0], inside.y + target[1]);
   };
+  let lastSeen = null;
   const missed = async () => {
     const seen = await Promise.race([page.evaluate('window.__pointerSeen ?? null'), sleep(2000).then(() => null)]);
+    if (seen) lastSeen = seen;
     if (!seen || !target || seen.clicks !== 0) return false;
     return seen.at?.[0] === target[0] + 1 && seen.at?.[1] === target[1];
   };
-  return { act, missed };
+  const explain = async () => `the click aimed at ${JSON.stringify(target)} in the page, which last saw `
+    + (lastSeen ? `${lastSeen.clicks} click(s), the pointer at ${JSON.stringify(lastSeen.at)}` : 'nothing it told');
+  return { act, missed, explain };
 }
 
 /**

@@ -87,9 +87,10 @@ export async function describeScreen(display, shot = 'screen') {
 /**
  * Does `act` once, then waits for its visible effect: `effect` is polled and its first truthy value returned.
  * The action is done again only when `missed` (a probe) says it certainly did not land, at most `attempts`
- * times in all: a repeated click could otherwise land on whatever the first one opened.
+ * times in all: a repeated click could otherwise land on whatever the first one opened. A failed wait adds what
+ * `explain` (optional) says.
  */
-export async function actThenWait(what, { act, effect, missed = async () => false, attempts = 3,
+export async function actThenWait(what, { act, effect, missed = async () => false, explain, attempts = 3,
   timeout = COLD_START, display }) {
   let done = 1;
   await act();
@@ -104,7 +105,8 @@ export async function actThenWait(what, { act, effect, missed = async () => fals
       return null;
     }, { timeout, interval: 200, display });
   } catch (err) {
-    err.message = err.message.replace(/^([^\n]*)/, `$1; the action was done ${done} time(s)`);
+    const why = explain ? await explain().then((text) => `; ${text}`, () => '') : '';
+    err.message = err.message.replace(/^([^\n]*)/, (line) => `${line}; the action was done ${done} time(s)${why}`);
     throw err;
   }
 }
