@@ -9,9 +9,9 @@ import assert from 'node:assert/strict';
 import { readFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import {
-  startDisplay, makeHome, findWindow, windowGeometry, waitFor, sleep, x, screenshot,
+  startDisplay, makeHome, findWindow, windowGeometry, waitFor, x, screenshot, COLD_START,
 } from './xvfb.mjs';
-import { launchInspected, connectToPage, PAGE_URL } from './webkit-remote-console.mjs';
+import { launchInspected, reloadPage, PAGE_URL } from './webkit-remote-console.mjs';
 
 const DISPUTE = {
   ref: 'LIT-0042', obj: 'Résiliation & pénalités #2', adv: 'Société Dupont & Fils', jur: 'Tribunal de commerce de Paris',
@@ -43,19 +43,15 @@ async function startWithDispute({ copilotApp }) {
   const home = await makeHome();
   if (copilotApp) await recordCopilotScheme(home);
   const started = await launchInspected({ display, home });
-  const { app, port } = started;
-  let { page } = started;
+  const { app, page } = started;
   const storage = {
     'qv-profiles': JSON.stringify([{ id: 'p1', name: 'Test', role: '', color: '#c9a84c', pin: '' }]),
     'qv-last-pf': 'p1',
     'qvp-p1-data': JSON.stringify({ soc: [], ctr: [], lit: [DISPUTE], cons: [] }),
     'qvp-p1-cnt': JSON.stringify({ s: 1, c: 1, l: 2, k: 1 }),
   };
-  await page.evaluate(`(() => { for (const [k, v] of Object.entries(${JSON.stringify(storage)})) localStorage.setItem(k, v); location.reload(); return true; })()`);
-  page.close();
-  await sleep(500);
-  page = await connectToPage(port, PAGE_URL);
-  await waitFor('the seeded dispute', () => page.evaluate("document.readyState === 'complete' && typeof window._openTimeline === 'function'"));
+  await page.evaluate(`(() => { for (const [k, v] of Object.entries(${JSON.stringify(storage)})) localStorage.setItem(k, v); return true; })()`);
+  await reloadPage(page, "typeof window._openTimeline === 'function'", { what: 'the seeded dispute' });
   await page.evaluate('(window._openTimeline(0), true)');
   const id = await findWindow(display);
   return {
@@ -99,7 +95,7 @@ test('Perplexity and Copilot reach the default handler; the Copilot application 
     await waitFor('the Copilot application address', async () => (await openedAddresses(run.home)).length >= 2);
     assert.equal((await openedAddresses(run.home))[1], 'ms-copilot:');
     assert.equal(await run.page.evaluate("document.getElementById('toast').textContent"), 'Prompt copie ! Colle-le dans Copilot (Ctrl+V)');
-    await waitFor('the Copilot web page', async () => (await openedAddresses(run.home)).length >= 3, { timeout: 10000 });
+    await waitFor('the Copilot web page', async () => (await openedAddresses(run.home)).length >= 3, { timeout: COLD_START });
     assert.deepEqual((await openedAddresses(run.home)).slice(1), ['ms-copilot:', COPILOT_WEB]);
     await screenshot(display, 'analysis-handoff');
   } finally {
@@ -113,7 +109,8 @@ test('without an application for the Copilot address the page stays as it was an
     const pageBefore = await run.page.evaluate("document.getElementById('page-timeline').innerHTML");
     const started = Date.now();
     await clickElement(run, 'btn-copilot');
-    await waitFor('the Copilot web page', async () => (await openedAddresses(run.home)).length >= 1, { timeout: 10000 });
+    await waitFor('the Copilot web page', async () => (await openedAddresses(run.home)).length >= 1, { timeout: COLD_START });
+    // A lower bound only: the page's delay starts after the click, and no load can make a timer fire early.
     assert.ok(Date.now() - started >= 1400, 'the web page comes after the delay');
     assert.deepEqual(await openedAddresses(run.home), [COPILOT_WEB]);
     assert.equal(await run.page.evaluate('location.href'), PAGE_URL);

@@ -7,7 +7,7 @@ import { spawn } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
 import { readdir, readFile, stat } from 'node:fs/promises';
 import path from 'node:path';
-import { TARNIVO, startDisplay, makeHome, launch, screenshot, findWindow, windowGeometry, closeByWindowManager, colourCount, waitFor } from './xvfb.mjs';
+import { TARNIVO, startDisplay, makeHome, launch, screenshot, findWindow, windowGeometry, closeByWindowManager, colourCount, waitFor, COLD_START } from './xvfb.mjs';
 import { freePort, inspectorEnv, connectToPage } from './webkit-remote-console.mjs';
 
 const PAGE_URL = 'tarnivo://localhost/index.html';
@@ -80,19 +80,19 @@ async function saveThenRestart(home, start, shotName) {
     await waitFor('the assistant page', () => page.evaluate("document.getElementById('ai-save-key') !== null"));
     await page.evaluate(saveKeyScript(key));
     const stored = await waitFor('the sealed keys in local storage',
-      () => page.evaluate("localStorage.getItem('qv_ai_keys')"), { timeout: 20000 });
+      () => page.evaluate("localStorage.getItem('qv_ai_keys')"), { timeout: COLD_START });
     assert.match(stored, /^tv1:/);
     assert.ok(!stored.includes(key));
   });
   await runOnce(start, async (page) => {
     const value = await waitFor('the key back in its field',
-      () => page.evaluate("document.getElementById('ai-apikey-anthropic').value"), { timeout: 20000 });
+      () => page.evaluate("document.getElementById('ai-apikey-anthropic').value"), { timeout: COLD_START });
     assert.equal(value, key);
     assert.equal(await page.evaluate("document.getElementById('ai-apikey-status-anthropic').textContent"), ' Format valide');
     await page.evaluate("document.querySelector('.nav-item[data-page=\"ai\"]').click(), true");
     const inside = await windowGeometry(display, await findWindow(display));
     await waitFor('the assistant page drawn in the window',
-      async () => (await colourCount(await screenshot(display, shotName, inside))) > 100, { timeout: 20000, interval: 300 });
+      async () => (await colourCount(await screenshot(display, shotName, inside))) > 100, { timeout: COLD_START, interval: 300 });
   });
   assert.deepEqual(await filesHolding(home.dir, key), [], 'a file holds the key in clear');
 }
@@ -100,7 +100,8 @@ async function saveThenRestart(home, start, shotName) {
 test('without a Secret Service: the key survives a restart, sealed with a key file only this user can read', async () => {
   const home = await makeHome();
   try {
-    await saveThenRestart(home, (port) => launch({ display, home: { ...home, env: () => inspectedEnv(home, port) } }),
+    // Under the usual mask, so that the private modes below are the host's doing, not the runner's mask.
+    await saveThenRestart(home, (port) => launch({ display, home: { ...home, env: () => inspectedEnv(home, port) }, umask: 0o022 }),
       'assistant-keys-file');
     const folder = path.join(home.dir, '.local/share/com.tarnivo.app/keys');
     assert.equal((await stat(folder)).mode & 0o777, 0o700);

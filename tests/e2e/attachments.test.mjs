@@ -9,7 +9,7 @@ import { readFile, readdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { promisify } from 'node:util';
 import { waitFor, actThenWait, chooseInFileDialog, findWindow, windowGeometry, frameGeometry, screenshot, visibleWindows, x, sleep, SHOTS_DIR, COLD_START } from './xvfb.mjs';
-import { startInspectedWindow, stopInspectedWindow, elementClick } from './webkit-remote-console.mjs';
+import { startInspectedWindow, stopInspectedWindow, elementClick, seedDatabase } from './webkit-remote-console.mjs';
 
 let display;
 let home;
@@ -104,14 +104,10 @@ async function bluePixels(file) {
  * and reloads the page on it.
  */
 async function seedOneDispute(obj = 'Bail commercial', attachments = undefined) {
-  const profile = await waitFor('the first profile', () => page.evaluate('localStorage.getItem("qv-last-pf")'));
   const db = { soc: [], ctr: [], cons: [], lit: [{ ref: 'LIT-0001', obj, adv: 'SCI Les Tilleuls',
     stat: 'Actif', niv: 'Modere', tags: [], events: [], attachments }] };
-  // The reload comes after this call has had its answer; the marker tells the old page from the new one.
-  await page.evaluate(`(localStorage.setItem(${JSON.stringify(`qvp-${profile}-data`)}, ${JSON.stringify(JSON.stringify(db))}),
-    window.__beforeReload = true, setTimeout(() => location.reload(), 500), true)`);
-  await waitFor('the dispute after the reload', () => page.evaluate(`(() => {
-    if (window.__beforeReload || !document.getElementById('pj-dropzone')) return false;
+  await seedDatabase(page, db, "!!document.getElementById('pj-dropzone')");
+  await waitFor('the dispute opened', () => page.evaluate(`(() => {
     window._openTimeline(0);
     return document.getElementById('tl-title').textContent.includes('LIT-0001');
   })()`));

@@ -17,7 +17,8 @@ let app;
 let page;
 
 before(async () => {
-  ({ display, home, app, page } = await startInspectedWindow());
+  // Under the usual mask, so that the private modes checked below are the host's doing, not the runner's mask.
+  ({ display, home, app, page } = await startInspectedWindow({ umask: 0o022 }));
 });
 after(() => stopInspectedWindow({ display, home, app, page }));
 

@@ -11,7 +11,7 @@ import { readFile, readdir, rename, rm, stat, writeFile } from 'node:fs/promises
 import path from 'node:path';
 import { promisify } from 'node:util';
 import { waitFor, findWindow, windowGeometry, screenshot, colourCount, x, sleep } from './xvfb.mjs';
-import { startInspectedWindow, stopInspectedWindow } from './webkit-remote-console.mjs';
+import { startInspectedWindow, stopInspectedWindow, seedDatabase } from './webkit-remote-console.mjs';
 
 const run = promisify(execFile);
 
@@ -60,16 +60,12 @@ const pageState = () => page.evaluate('location.origin + " " + (window.__samePag
 
 /** Puts one dispute with one attachment named `attachmentName` into the stored data and reloads on it. */
 async function seedDisputeWithAttachment(attachmentName, bytes) {
-  const profile = await waitFor('the first profile', () => page.evaluate('localStorage.getItem("qv-last-pf")'));
   const attachment = { id: 'pj-1-aaaaaa', name: attachmentName, size: bytes.length, date: '2026-03-01',
     data: `data:application/pdf;base64,${bytes.toString('base64')}` };
   const db = { soc: [], ctr: [], cons: [], lit: [{ ref: 'LIT-0001', obj: 'Bail commercial', adv: 'SCI Les Tilleuls',
     stat: 'Actif', niv: 'Modere', tags: [], events: [], attachments: [attachment] }] };
-  // The reload comes after this call has had its answer; the marker tells the old page from the new one.
-  await page.evaluate(`(localStorage.setItem(${JSON.stringify(`qvp-${profile}-data`)}, ${JSON.stringify(JSON.stringify(db))}),
-    window.__beforeReload = true, setTimeout(() => location.reload(), 500), true)`);
-  await waitFor('the dispute after the reload', () => page.evaluate(`(() => {
-    if (window.__beforeReload || !document.getElementById('pj-dropzone')) return false;
+  await seedDatabase(page, db, "!!document.getElementById('pj-dropzone')");
+  await waitFor('the dispute opened', () => page.evaluate(`(() => {
     window._openTimeline(0);
     return !!document.querySelector('#pj-list .att-dl');
   })()`));
@@ -205,7 +201,7 @@ test('the notice tells the file name and folder, opens the folder, closes, and g
     ['Relevé de compte (1).pdf']);
   assert.ok(await colourBox(second.afterFile, second.notice, NOTICE_GOLD));
   await waitFor('the notice to go', async () => !(await changedBox(second.beforeFile, await windowShot('downloads-gone'))),
-    { timeout: 15000, interval: 500 });
+    { timeout: 60000, interval: 500 });
 });
 
 test('a download that cannot be saved is told as a failure, without a folder to open', async () => {

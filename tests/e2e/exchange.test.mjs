@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { readFile, readdir } from 'node:fs/promises';
 import path from 'node:path';
 import { waitFor, actThenWait, chooseInFileDialog, findWindow, visibleWindows, windowGeometry, screenshot } from './xvfb.mjs';
-import { startInspectedWindow, stopInspectedWindow, elementClick } from './webkit-remote-console.mjs';
+import { startInspectedWindow, stopInspectedWindow, elementClick, seedDatabase } from './webkit-remote-console.mjs';
 
 let display;
 let home;
@@ -32,13 +32,7 @@ const mirrorFile = (profile) => path.join(home.dir, '.local/share/com.tarnivo.ap
 
 /** Stores a database under the active profile's key and reloads the page on it; returns the profile id. */
 async function storeAndReload(db) {
-  const profile = await waitFor('the first profile', () => page.evaluate('localStorage.getItem("qv-last-pf")'));
-  // The reload comes after this call has had its answer; the marker tells the old page from the new one.
-  await page.evaluate(`(localStorage.setItem(${JSON.stringify(`qvp-${profile}-data`)}, ${JSON.stringify(JSON.stringify(db))}),
-    window.__beforeReload = true, setTimeout(() => location.reload(), 500), true)`);
-  await waitFor('the page after the reload', () => page.evaluate(
-    "!window.__beforeReload && document.readyState === 'complete' && !!document.getElementById('json-dropzone')"));
-  return profile;
+  return seedDatabase(page, db, "!!document.getElementById('json-dropzone')");
 }
 
 /** The active profile's stored database. */

@@ -7,7 +7,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { findWindow, windowGeometry, screenshot, waitFor, sleep } from './xvfb.mjs';
-import { startInspectedWindow, stopInspectedWindow } from './webkit-remote-console.mjs';
+import { startInspectedWindow, stopInspectedWindow, seedDatabase } from './webkit-remote-console.mjs';
 
 let win;
 let inside;
@@ -71,12 +71,9 @@ async function seedAndReload() {
       { date: '2026-04-01', type: 'Jugement', desc: 'Délibéré' }] }] };
   const profiles = [{ id: profile, name: 'Profil 1', role: 'Juriste', color: '#2E7D52', pin: '' },
     { id: 'protege', name: 'Direction', role: 'Direction', color: '#2E5090', pin: '1234' }];
-  await evaluate(`(localStorage.setItem('qvp-${profile}-data', ${JSON.stringify(JSON.stringify(db))}),
-    localStorage.setItem('qv-profiles', ${JSON.stringify(JSON.stringify(profiles))}),
-    window.__beforeReload = true, setTimeout(() => location.reload(), 300), true)`);
   // Two profiles, one protected: the chooser shows at start, with a lock on the protected card.
-  await waitFor('the profile chooser', () => evaluate(`!window.__beforeReload && document.readyState === 'complete'
-    && !!document.querySelector('#pf-grid .pf-lock')`), { timeout: 60000 });
+  await seedDatabase(win.page, db, "!!document.querySelector('#pf-grid .pf-lock')",
+    { entries: { 'qv-profiles': JSON.stringify(profiles) } });
   await evaluate(HELPERS);
 }
 

@@ -7,7 +7,7 @@ import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import {
   BUILD_DIR, startDisplay, makeHome, launch, findWindow, visibleWindows, waitFor, sleep, x, closeByWindowManager,
-  exitWithin,
+  exitWithin, COLD_START,
 } from './xvfb.mjs';
 
 const PROBE = path.join(BUILD_DIR, 'host/tests/platform/tarnivo-contract-probe');
@@ -97,6 +97,11 @@ test('web and mail links and window.open go to the default handler, never to a s
 test("the web view's confirm blocks the script until it is answered", async () => {
   await reportOf('windows');
   const id = await findWindow(display);
+  // Once the dialog shows, the script has asked: it waits there at least as long as the dialog is left alone.
+  await waitFor('the confirm dialog', async () => {
+    const types = await Promise.all((await visibleWindows(display)).map((w) => x(display, 'xprop', ['-id', w, '_NET_WM_WINDOW_TYPE'])));
+    return types.some((type) => type.includes('_NET_WM_WINDOW_TYPE_DIALOG'));
+  }, { timeout: COLD_START, display });
   await sleep(1500);
   assert.equal(reports().some((r) => r.stage === 'confirm'), false, 'the script waits at confirm');
   await x(display, 'xdotool', ['windowfocus', '--sync', id]);
@@ -106,5 +111,5 @@ test("the web view's confirm blocks the script until it is answered", async () =
   assert.ok(data.waited >= 1000, `waited ${data.waited} ms`);
 
   await closeByWindowManager(display);
-  assert.deepEqual(await exitWithin(app, 5000), { code: 0, signal: null });
+  assert.deepEqual(await exitWithin(app, COLD_START), { code: 0, signal: null });
 });

@@ -6,7 +6,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { waitFor, findWindow, windowGeometry, screenshot, sleep, x } from './xvfb.mjs';
-import { startInspectedWindow, stopInspectedWindow } from './webkit-remote-console.mjs';
+import { startInspectedWindow, stopInspectedWindow, seedDatabase } from './webkit-remote-console.mjs';
 
 let display;
 let home;
@@ -29,13 +29,8 @@ const disputeOf = (n) => ({
 before(async () => {
   ({ display, home, app, page } = await startInspectedWindow());
   win = await findWindow(display);
-  const profile = await waitFor('the first profile', () => page.evaluate('localStorage.getItem("qv-last-pf")'));
   const db = { soc: [], ctr: [], cons: [], lit: [1, 2, 3].map(disputeOf) };
-  // The reload comes after this call has had its answer; the marker tells the old page from the new one.
-  await page.evaluate(`(localStorage.setItem(${JSON.stringify(`qvp-${profile}-data`)}, ${JSON.stringify(JSON.stringify(db))}),
-    window.__beforeReload = true, setTimeout(() => location.reload(), 500), true)`);
-  await waitFor('the page reloaded with the disputes', () => page.evaluate(
-    '!window.__beforeReload && document.readyState === "complete" && typeof window._openTimeline === "function"'));
+  await seedDatabase(page, db, 'typeof window._openTimeline === "function"');
 });
 after(() => stopInspectedWindow({ display, home, app, page }));
 
@@ -91,8 +86,9 @@ test('the refusal of a save for lack of room stays until clicked, and nothing st
     await click('#btn-save-notes');
     await waitFor('the refusal', () => page.evaluate(
       '/^Espace de stockage plein/.test(document.getElementById("toast").textContent) && document.getElementById("toast").className === "show err"'));
-    await sleep(4000);
-    assert.equal(await page.evaluate('document.getElementById("toast").className'), 'show err', 'still shown 4 s later');
+    // Read 4 s later by the page's own clock: an ordinary message's 3 s timer, had it been set, has fired by then.
+    assert.equal(await page.evaluate('new Promise((r) => setTimeout(() => r(document.getElementById("toast").className), 4000))'),
+      'show err', 'still shown 4 s later');
     await shot('refusal-kept');
     await click('#toast');
     await waitFor('the refusal closed by a click', () => page.evaluate('document.getElementById("toast").className === ""'));

@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { waitFor } from './xvfb.mjs';
-import { startInspectedWindow, stopInspectedWindow, launchInspected } from './webkit-remote-console.mjs';
+import { startInspectedWindow, stopInspectedWindow, launchInspected, reloadPage } from './webkit-remote-console.mjs';
 
 let window;
 
@@ -34,12 +34,10 @@ test('a 4.5 M-character profile saves a journal entry with its icon and a record
         events: [], hist: [], notes: filler.repeat(36) + i });
     }
     localStorage.setItem('qvp-${profile}-data', JSON.stringify({ soc: [], ctr: [], lit, cons: [] }));
-    window.__beforeReload = true;
-    setTimeout(() => location.reload(), 300);
     return true;
   })()`);
-  await waitFor('the page after the reload', () => window.page.evaluate(
-    "!window.__beforeReload && document.readyState === 'complete' && window._openTimeline !== undefined"), { timeout: 60000 });
+  // Built in the page rather than sent through the inspector; the reload is the one seedDatabase ends with.
+  await reloadPage(window.page, 'window._openTimeline !== undefined');
 
   // A journal entry (its icon) and a record holding "’" and "€", each saved as the page saves them.
   const saved = await window.page.evaluate(`(() => {

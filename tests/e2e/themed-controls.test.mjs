@@ -124,7 +124,7 @@ for (const theme of ['dark', 'light']) {
         measured = [];
         for (const [i, selector] of scene.lists.entries()) measured.push({ selector, ...await measureList(file, lists[i], field) });
         return measured.every(listLooksStyled);
-      }, { timeout: 15000, interval: 500 }).catch(() => {
+      }, { timeout: 60000, interval: 500 }).catch(() => {
         failures.push(...measured.filter((m) => !listLooksStyled(m)).map((m) => `${scene.name} ${JSON.stringify(m)}`));
       });
       await scene.close?.();
@@ -143,7 +143,7 @@ for (const theme of ['dark', 'light']) {
       const date = mode(await histogram(file, { x: fields.date.x + 3, y: fields.date.y + 3, width: 40, height: fields.date.height - 6 }));
       const number = mode(await histogram(file, { x: fields.number.x + 3, y: fields.number.y + 3, width: 40, height: fields.number.height - 6 }));
       return near(date, rgbOf(fields.date.background)) && near(number, rgbOf(fields.number.background));
-    }, { timeout: 15000, interval: 500 });
+    }, { timeout: 60000, interval: 500 });
     // The spinner's buttons stand at the field's right end: a native light pair would stand out in the dark theme.
     const file = await screenshot(win.display, `controls-fields-${theme}`, inside);
     const n = fields.number;
@@ -163,7 +163,7 @@ for (const theme of ['dark', 'light']) {
     await waitFor(`the ticked box in the accent ${tick.accent}`, async () => {
       shot = await screenshot(win.display, `controls-checklist-${theme}`, inside);
       return tinted(shot);
-    }, { timeout: 10000, interval: 500 });
+    }, { timeout: 60000, interval: 500 });
 
     const thumb = rgbOfHex(await evaluate('getComputedStyle(document.body).getPropertyValue("--border2")'));
     const share = async (x, width) => {
@@ -187,7 +187,7 @@ test('a register table that fits its frame leaves the frame without a sideways s
       if (!th || th.offsetWidth === 0 || th.style.width !== th.offsetWidth + 'px') return null;
       const frame = table.closest('.tw');
       return JSON.stringify({ client: frame.clientWidth, scroll: frame.scrollWidth });
-    })()`), { timeout: 10000, interval: 300 }).then(JSON.parse);
+    })()`), { timeout: 60000, interval: 300 }).then(JSON.parse);
     if (frame.scroll > frame.client) overflowing[page] = frame;
   }
   assert.deepEqual(overflowing, {});

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { access, chmod, mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { startDisplay, makeHome, launch, findWindow, waitFor, describeScreen, x } from './xvfb.mjs';
+import { startDisplay, makeHome, launch, findWindow, waitFor, actThenWait, describeScreen, x } from './xvfb.mjs';
 
 let display;
 let home;
@@ -35,6 +35,49 @@ test('a wait for a window that never comes lists the windows shown and keeps a s
   const reason = await waitFor('a check that throws', async () => { throw new Error('no such element'); }, { timeout: 200 })
     .then(() => null, (err) => err.message);
   assert.equal(reason, 'timed out waiting for a check that throws (0.2 s); last check failed: no such element');
+
+  // Only the last check is quoted: a reason that has changed, or a check that failed and then just said no.
+  const last = async (outcomes) => {
+    let n = 0;
+    return waitFor('a changing check', async () => {
+      const outcome = outcomes[Math.min(n++, outcomes.length - 1)];
+      if (outcome instanceof Error) throw outcome;
+      return outcome;
+    }, { timeout: 300, interval: 10 }).then(() => null, (err) => err.message);
+  };
+  assert.equal(await last([new Error('old reason'), new Error('new reason')]),
+    'timed out waiting for a changing check (0.3 s); last check failed: new reason');
+  assert.equal(await last([new Error('old reason'), false]), 'timed out waiting for a changing check (0.3 s)');
+});
+
+test('an action whose effect never comes is told with how often it was done and what its explanation says', async () => {
+  let acts = 0;
+  const failure = await actThenWait('an effect', {
+    act: async () => { acts++; },
+    effect: async () => false,
+    missed: async () => acts < 2,
+    explain: async () => 'the page saw $1 nothing',
+    timeout: 300,
+  }).then(() => null, (err) => err.message);
+  assert.equal(failure, 'timed out waiting for an effect (0.3 s); the action was done 2 time(s); the page saw $1 nothing');
+});
+
+test('a program started with a mask runs under that mask, whatever the runner\'s, and keeps its arguments', async () => {
+  const dir = await mkdtemp(path.join(tmpdir(), 'tarnivo-mask-'));
+  const program = path.join(dir, 'say-mask');
+  await writeFile(program, '#!/bin/sh\necho "$(umask) $$ $#:$1:$2"\n');
+  await chmod(program, 0o755);
+  const bare = { env: () => ({ PATH: process.env.PATH }) };
+  try {
+    for (const mask of [0o022, 0o077, 0o002]) {
+      const started = launch({ home: bare, executable: program, args: ['a b', '$HOME'], umask: mask });
+      assert.deepEqual(await started.exited, { code: 0, signal: null });
+      // The shell that sets the mask becomes the program: the process is the one the caller holds.
+      assert.equal(started.output.stdout, `0${mask.toString(8).padStart(3, '0')} ${started.child.pid} 2:a b:$HOME\n`);
+    }
+  } finally {
+    await rm(dir, { recursive: true, force: true });
+  }
 });
 
 /** Runs `run` with a stand-in program `name` (a shell script's body) first on the PATH. */
@@ -67,10 +110,10 @@ test('the virtual screen keeps its state when its last client leaves, and an emp
 });
 
 test('a window manager that ends at once is told with its status and what it said, without the whole wait', async () => {
-  const started = Date.now();
   const failure = await withStandIn('openbox', 'echo "Openbox-Message: stand-in ended" >&2; exit 3', () => startDisplay())
     .then((display) => display.stop(), (err) => err);
   assert.ok(failure instanceof Error, 'the start fails');
+  // Told as soon as it ended: the wait for it did not run out (which would say "timed out").
   assert.match(failure.message, /^the window manager ended \(3\); it said: Openbox-Message: stand-in ended/);
-  assert.ok(Date.now() - started < 60000, `told after ${Date.now() - started} ms`);
+  assert.doesNotMatch(failure.message, /timed out/);
 });

@@ -38,8 +38,8 @@ export function inspectedHome(home, port) {
 }
 
 /**
- * Starts Tarnivo in `home` with its inspector on, and resolves with the process, the page's console and the
- * inspector's port (to connect again after the page reloads).
+ * Starts Tarnivo in `home` with its inspector on (`cwd` and `umask` as for launch), and resolves with the
+ * process, the page's console and the inspector's port (to connect again after the page reloads).
  */
 export async function launchInspected({ display, home, cwd, umask }) {
   const port = await freePort();
@@ -49,8 +49,8 @@ export async function launchInspected({ display, home, cwd, umask }) {
 }
 
 /**
- * A test file's window: a display, a throwaway home and Tarnivo in it with its inspector on, its page loaded;
- * Tarnivo started under the creation mask `umask` when one is given.
+ * A test file's window: a display, a throwaway home and Tarnivo in it with its inspector on, its page loaded.
+ * `umask` as for launch.
  */
 export async function startInspectedWindow({ umask } = {}) {
   const display = await startDisplay();
@@ -72,14 +72,14 @@ export async function stopInspectedWindow({ display, home, app, page } = {}) {
 /**
  * A real click on the page element `selector` of the window `windowId` (default: the window titled Tarnivo), for
  * actThenWait: {act, missed}. `act` scrolls the element into view at once and clicks its middle through the X
- * server (clickAt). `missed` is true once the page has seen the pointer's move after the click but not the
- * click: the click certainly went elsewhere; or when the page, answering, has seen no click 15 s after it (its
- * pointer events never came). A page that does not answer within two seconds (its script waits in a dialog the
- * click opened) has not missed it.
+ * server (clickAt). `missed` is true only once the page has seen the pointer's move after the click but not the
+ * click: the click certainly went elsewhere. Without that proof the click is never repeated, so a control that
+ * swallows a first click cannot pass on a second one. A page that does not answer within two seconds (its
+ * script waits in a dialog the click opened) has not missed it. `explain` tells, for a failed wait, what the
+ * page last saw of the pointer.
  */
 export function elementClick({ display, page, selector, windowId }) {
   let target = null;
-  let clicked = 0;
   const act = async () => {
     target = await page.evaluate(`(() => {
       const el = document.querySelector(${JSON.stringify(selector)});
@@ -97,36 +97,49 @@ export function elementClick({ display, page, selector, windowId }) {
     if (!target) throw new Error(`${selector} is not shown`);
     const inside = await windowGeometry(display, windowId ?? await findWindow(display));
     await clickAt(display, inside.x + target[0], inside.y + target[1]);
-    clicked = Date.now();
   };
+  let lastSeen = null;
   const missed = async () => {
     const seen = await Promise.race([page.evaluate('window.__pointerSeen ?? null'), sleep(2000).then(() => null)]);
+    if (seen) lastSeen = seen;
     if (!seen || !target || seen.clicks !== 0) return false;
-    return (seen.at?.[0] === target[0] + 1 && seen.at?.[1] === target[1]) || Date.now() - clicked > 15000;
+    return seen.at?.[0] === target[0] + 1 && seen.at?.[1] === target[1];
   };
-  return { act, missed };
+  const explain = async () => `the click aimed at ${JSON.stringify(target)} in the page, which last saw `
+    + (lastSeen ? `${lastSeen.clicks} click(s), the pointer at ${JSON.stringify(lastSeen.at)}` : 'nothing it told');
+  return { act, missed, explain };
 }
 
 /**
- * Puts `db` into the first profile's stored data and reloads the page on it; resolves once the page has loaded
- * again and the expression `ready` holds in it.
+ * Puts `db` into the first profile's stored data, and `entries` ({key: text}) into local storage beside it, and
+ * reloads the page on them; resolves with the profile's id once the page has loaded again and the expression
+ * `ready` holds in it (see reloadPage).
  */
-export async function seedDatabase(page, db, ready = 'true') {
+export async function seedDatabase(page, db, ready = 'true', { entries = {} } = {}) {
   const profile = await waitFor('the first profile', () => page.evaluate('localStorage.getItem("qv-last-pf")'));
-  // The reload comes after this call has had its answer; the marker tells the old page from the new one.
-  await page.evaluate(`(localStorage.setItem(${JSON.stringify(`qvp-${profile}-data`)}, ${JSON.stringify(JSON.stringify(db))}),
-    window.__beforeReload = true, setTimeout(() => location.reload(), 1000), true)`);
-  await waitFor('the seeded page', () => page.evaluate(`!window.__beforeReload && document.readyState === 'complete'
-    && (${ready})`), { timeout: COLD_START });
+  const items = { ...entries, [`qvp-${profile}-data`]: JSON.stringify(db) };
+  await page.evaluate(`(Object.entries(${JSON.stringify(items)}).forEach(([k, v]) => localStorage.setItem(k, v)), true)`);
+  await reloadPage(page, ready);
   return profile;
+}
+
+/**
+ * Reloads the page and resolves once the new page has loaded and the expression `ready` holds in it. The reload
+ * is asked of the inspector, after the page has marked itself; the mark tells the old page from the new one.
+ */
+export async function reloadPage(page, ready = 'true', { what = 'the page after the reload' } = {}) {
+  await page.evaluate('(window.__beforeReload = true)');
+  await page.reload();
+  await waitFor(what, () => page.evaluate(`!window.__beforeReload && document.readyState === 'complete'
+    && (${ready})`), { timeout: COLD_START });
 }
 
 /**
  * Connects to the page whose address starts with `pageUrl` (waiting for it as long as a cold start may take; with
  * `display`, a failed wait says what the screen showed) and resolves with
- * { evaluate(expression), evaluateInFrame(urlPrefix, expression), collectGarbage(), close() }. evaluate resolves
- * with the value of the expression (awaited when it is a promise) and rejects with { thrown: value } when it throws
- * or its promise rejects.
+ * { evaluate(expression), evaluateInFrame(urlPrefix, expression), reload(), collectGarbage(), close() }.
+ * evaluate resolves with the value of the expression (awaited when it is a promise) and rejects with
+ * { thrown: value } when it throws or its promise rejects.
  */
 export async function connectToPage(port, pageUrl, { display } = {}) {
   const socketPath = await waitFor('the page in the inspector', async () => {
@@ -202,6 +215,8 @@ export async function connectToPage(port, pageUrl, { display } = {}) {
     evaluate: (expression) => evaluateIn(undefined, expression),
     /** As evaluate, in the frame (at any depth) whose address starts with `urlPrefix`, once there is one. */
     evaluateInFrame: async (urlPrefix, expression) => evaluateIn(await frameContext(urlPrefix), expression),
+    /** Reloads the page, as the browser's reload does; resolves once the reload has been asked. */
+    reload: () => send('Page.reload', {}),
     /** A full garbage collection of the page's script heap (the inspector's Heap.gc). */
     async collectGarbage() {
       await send('Heap.enable', {});

@@ -49,12 +49,14 @@ test('shows one centred 1400 x 900 window with the page, at least 900 x 600, and
     assert.match(await x(display, 'xprop', ['-id', id, '_NET_WM_ICON']), /Icon \(32 x 32\)/, 'the window icon');
 
     await resizeWindow(display, id, 500, 400);
-    await sleep(300);
-    const shrunk = await windowGeometry(display, id);
+    const shrunk = await waitFor('the window resized', async () => {
+      const now = await windowGeometry(display, id);
+      return now.width !== inside.width || now.height !== inside.height ? now : null;
+    });
     assert.deepEqual([shrunk.width, shrunk.height], [900, 600], 'the window stops at its minimum size');
 
     await closeByWindowManager(display);
-    const ended = await exitWithin(app, 5000);
+    const ended = await exitWithin(app, COLD_START);
     assert.deepEqual(ended, { code: 0, signal: null }, app.output.stderr);
   } finally {
     await app.stop();
@@ -65,7 +67,7 @@ test('shows one centred 1400 x 900 window with the page, at least 900 x 600, and
 
 test('without a display it ends with 101 and says why on standard error', async () => {
   const app = launch({ display: null, home });
-  const ended = await exitWithin(app, 10000);
+  const ended = await exitWithin(app, COLD_START);
   assert.deepEqual(ended, { code: 101, signal: null });
   assert.match(app.output.stderr, /^error while running Tarnivo: cannot open display/m);
 });
@@ -75,7 +77,7 @@ test("when the web view's process dies, it ends with 101 and says why on standar
   try {
     await pageDrawn(await windowGeometry(display, await findWindow(display)));
     process.kill((await webProcessOf(app)).pid, 'SIGKILL');
-    assert.deepEqual(await exitWithin(app, 10000), { code: 101, signal: null }, app.output.stderr);
+    assert.deepEqual(await exitWithin(app, COLD_START), { code: 101, signal: null }, app.output.stderr);
     assert.match(app.output.stderr, /^error while running Tarnivo: the web view's process ended unexpectedly$/m);
   } finally {
     await app.stop();
@@ -86,7 +88,7 @@ test("when the web view's process dies while starting, it ends with 101 as well"
   const app = launch({ display, home });
   try {
     process.kill((await webProcessOf(app)).pid, 'SIGKILL');
-    assert.deepEqual(await exitWithin(app, 10000), { code: 101, signal: null }, app.output.stderr);
+    assert.deepEqual(await exitWithin(app, COLD_START), { code: 101, signal: null }, app.output.stderr);
     // Depending on the moment, the web view reports the helper's early end itself or the host sees the
     // process end; either way the run fails the same way.
     assert.match(app.output.stderr, /^error while running Tarnivo: \S/m);

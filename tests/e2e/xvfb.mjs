@@ -29,14 +29,21 @@ export const COLD_START = 120000;
 
 /**
  * Polls `probe` until it returns a truthy value (returned) or `timeout` ms pass. The error then names `what`,
- * how long it waited and the probe's last failure; with `display` it also says what the screen showed
- * (see describeScreen).
+ * how long it waited and, when the last check threw, what it threw; with `display` it also says what the
+ * screen showed (see describeScreen).
  */
 export async function waitFor(what, probe, { timeout = 30000, interval = 100, display } = {}) {
   const end = Date.now() + timeout;
   let failure;
   for (;;) {
-    const value = await probe().catch((err) => { failure = err; });
+    let value;
+    try {
+      value = await probe();
+      // Only the last check speaks: an earlier failure says nothing of why the wait ran out.
+      failure = undefined;
+    } catch (err) {
+      failure = err;
+    }
     if (value) return value;
     if (Date.now() > end) throw await timedOut(what, timeout, failure, display);
     await sleep(interval);
@@ -80,9 +87,10 @@ export async function describeScreen(display, shot = 'screen') {
 /**
  * Does `act` once, then waits for its visible effect: `effect` is polled and its first truthy value returned.
  * The action is done again only when `missed` (a probe) says it certainly did not land, at most `attempts`
- * times in all: a repeated click could otherwise land on whatever the first one opened.
+ * times in all: a repeated click could otherwise land on whatever the first one opened. A failed wait adds what
+ * `explain` (optional) says.
  */
-export async function actThenWait(what, { act, effect, missed = async () => false, attempts = 3,
+export async function actThenWait(what, { act, effect, missed = async () => false, explain, attempts = 3,
   timeout = COLD_START, display }) {
   let done = 1;
   await act();
@@ -97,7 +105,8 @@ export async function actThenWait(what, { act, effect, missed = async () => fals
       return null;
     }, { timeout, interval: 200, display });
   } catch (err) {
-    err.message = err.message.replace(/^([^\n]*)/, `$1; the action was done ${done} time(s)`);
+    const why = explain ? await explain().then((text) => `; ${text}`, () => '') : '';
+    err.message = err.message.replace(/^([^\n]*)/, (line) => `${line}; the action was done ${done} time(s)${why}`);
     throw err;
   }
 }
@@ -214,19 +223,17 @@ export async function makeHome() {
 
 /**
  * Starts a program (default: build/tarnivo) in the home on the display (none: no DISPLAY at all), in the
- * working folder `cwd` (default: this process's), under the file-mode creation mask `umask` (default: this
- * process's).
+ * working folder `cwd` (default: this process's). With `umask` (a number, e.g. 0o022) the program starts under
+ * that file mode mask instead of this process's: a test of the modes of the files it writes then knows what
+ * the user's mask allows, whatever mask the test runner has.
  * Returns {child, output: {stdout, stderr} (growing texts), exited: Promise<{code, signal}>, stop()}.
  */
 export function launch({ display, home, executable = TARNIVO, args = [], cwd, umask }) {
-  // The child takes the mask at its start; this process's own is put back at once.
-  const ownMask = umask === undefined ? undefined : process.umask(umask);
-  let child;
-  try {
-    child = spawn(executable, args, { env: home.env(display), cwd, stdio: ['ignore', 'pipe', 'pipe'] });
-  } finally {
-    if (ownMask !== undefined) process.umask(ownMask);
-  }
+  const options = { env: home.env(display), cwd, stdio: ['ignore', 'pipe', 'pipe'] };
+  // The shell sets the mask and then becomes the program (same process), so the process and its id are the
+  // program's as without a mask.
+  const child = umask === undefined ? spawn(executable, args, options)
+    : spawn('/bin/sh', ['-c', `umask ${umask.toString(8).padStart(3, '0')} && exec "$0" "$@"`, executable, ...args], options);
   const output = { stdout: '', stderr: '' };
   child.stdout.on('data', (chunk) => { output.stdout += chunk; });
   child.stderr.on('data', (chunk) => { output.stderr += chunk; });

@@ -53,9 +53,9 @@ async function openWithDoubles(lits, { refuseApp = false } = {}) {
   return { page, opener };
 }
 
-/** Waits in real time until the condition holds (at most 10 s). */
+/** Waits in real time until the condition holds (at most 60 s, which only a condition that never holds takes). */
 async function waitFor(condition) {
-  for (const end = Date.now() + 10000; !condition();) {
+  for (const end = Date.now() + 60000; !condition();) {
     if (Date.now() > end) throw new Error('timed out');
     await new Promise((resolve) => setTimeout(resolve, 20));
   }

@@ -50,7 +50,7 @@ function viewer(page) {
 }
 
 /** Polls a condition of the test's own state (the host double's calls) until it holds. */
-async function until(what, predicate, timeout = 10000) {
+async function until(what, predicate, timeout = 60000) {
   const end = Date.now() + timeout;
   while (!predicate()) {
     if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);

@@ -18,7 +18,7 @@ after(async () => {
 test('outside the host the bridge says so and defines inert objects', async () => {
   const page = await openPage(browser, { pageDir: bareDir });
   // Console events reach the test a little after the load.
-  const deadline = Date.now() + 5000;
+  const deadline = Date.now() + 60000;
   while (page.consoleLines.length === 0 && Date.now() < deadline) await new Promise((r) => setTimeout(r, 20));
   assert.equal(page.consoleLines.length, 1);
   assert.ok(page.consoleLines[0].startsWith('[QV-Bridge] Mode navigateur détecté'));

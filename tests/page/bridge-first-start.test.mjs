@@ -25,7 +25,7 @@ test('the move of the legacy data is mirrored into the new first profile only', 
     host: (command, args) => driver.call(command, args),
   });
   const profiles = path.join(driver.dataDir, 'profiles');
-  const deadline = Date.now() + 10000;
+  const deadline = Date.now() + 60000;
   let mirrored = [];
   while (mirrored.length === 0 && Date.now() < deadline) {
     mirrored = await readdir(profiles).catch(() => []);

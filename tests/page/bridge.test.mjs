@@ -40,9 +40,12 @@ async function exists(file) {
   }
 }
 
-/** Waits until the check passes (the hook sends without waiting, so its effect comes a little later). */
+/**
+ * Waits until the check passes (the hook sends without waiting, so its effect comes a little later); the bound
+ * only tells an effect that never comes from a slow one.
+ */
 async function eventually(check, what) {
-  const deadline = Date.now() + 5000;
+  const deadline = Date.now() + 60000;
   for (;;) {
     if (await check()) return;
     if (Date.now() > deadline) assert.fail(`timed out waiting for ${what}`);
@@ -271,7 +274,8 @@ test('QV_Files.remove, stats and openFolder reach the store; host errors arrive 
   assert.deepEqual(results.left, []);
   assert.match(results.missing, /^File not found: LIT-0001_[0-9a-f]{8}\.pdf$/);
   assert.equal(results.opened, true);
-  assert.equal(await readFile(path.join(driver.binDir, 'opened'), 'utf8'), folder);
+  // The command answers once the opener is started; the opener's record comes when it has run.
+  assert.equal(await driver.openedRecord(), folder);
   await page.context().close();
 });
 

@@ -1,6 +1,6 @@
 // Fixtures shared by the dashboard tests: a one-profile store seeded with a database, fixed clocks near
 // local midnight in two time zones, and calendar-day arithmetic done on dates alone.
-import { openPage } from './harness.mjs';
+import { openPage, settle } from './harness.mjs';
 
 // Each clock reads the local day given by `today`, while the UTC day is another one: a count of days that
 // went through UTC would be off by one. Each zone also changes its daylight-saving time within 30 days.
@@ -48,13 +48,7 @@ export function seedStorage(db, extra = {}) {
   };
 }
 
-/**
- * Waits until the page's own timers due within `ms` from now have run: a timer of the page fires after every
- * timer that fell due before it, however slow the machine.
- */
-export function settle(page, ms) {
-  return page.evaluate((delay) => new Promise((resolve) => setTimeout(resolve, delay)), ms);
-}
+export { settle };
 
 /**
  * Opens the page on a seeded store and waits until the profile is active and its activation has drawn the

@@ -2,6 +2,7 @@
 // conversion prompts, the check that refuses a bad file before anything changes, and a refused save.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { stopClock } from './shell-testpage.mjs';
 import { readStorage } from './harness.mjs';
 import {
   useExchangePage, makeDb, stored, memory, lastToast, waitForToast, pickFile, dropFile, downloadFrom, click, banner,
@@ -24,6 +25,9 @@ const CNT = { s: 2, c: 2, l: 2, k: 2 };
 test('the backup file holds db, cnt and the UTC moment of export, indented, under the UTC date of the day', async () => {
   // 00:30 in Paris is still the day before in UTC.
   const page = await open(DB, { cnt: CNT, now: '2026-03-06T00:30:00.120+01:00' });
+  // The clock is held where it stands, so that the moment written is known however long the export takes.
+  const held = await page.evaluate(() => Date.now());
+  await page.clock.setFixedTime(held);
   const file = await downloadFrom(page, 'btn-export-json');
   assert.equal(file.name, 'qv-backup-2026-03-05.json');
   const text = file.bytes.toString('utf8');
@@ -32,7 +36,8 @@ test('the backup file holds db, cnt and the UTC moment of export, indented, unde
   assert.deepEqual(Object.keys(backup), ['db', 'cnt', 'exported']);
   assert.deepEqual(backup.db, DB);
   assert.deepEqual(backup.cnt, CNT);
-  assert.match(backup.exported, /^2026-03-05T23:30:0\d\.\d{3}Z$/);
+  assert.equal(backup.exported, new Date(held).toISOString());
+  assert.match(backup.exported, /^2026-03-05T23:\d\d:\d\d\.\d{3}Z$/);
   assert.equal(text, JSON.stringify(backup, null, 2));
   assert.deepEqual(await lastToast(page), { text: 'Sauvegarde JSON exportee avec succes', err: false });
 });
@@ -70,7 +75,7 @@ test('the success toast comes 250 ms after the confirmation, once the dashboard 
   const page = await open(DB, { now: '2026-03-10T10:00:00+01:00' });
   await pickFile(page, 'input-import-json', 'x.json', JSON.stringify({ lit: [] }));
   await page.waitForFunction(() => !document.getElementById('import-json-confirm').hidden);
-  await page.clock.pauseAt(new Date(await page.evaluate(() => Date.now()) + 1000));
+  await stopClock(page);
   await page.clock.runFor(1000);
   await click(page, 'btn-import-json-ok');
   await page.clock.runFor(240);

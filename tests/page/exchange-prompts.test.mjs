@@ -2,6 +2,7 @@
 // the shape they ask for, which the imports must take.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { stopClock } from './shell-testpage.mjs';
 import { useExchangePage, makeDb, stored, pickFile, click, banner } from './exchange-fixture.mjs';
 
 const { open } = useExchangePage();
@@ -62,7 +63,7 @@ test("a tab chooses its panel's prompt only; copying puts it on the clipboard an
   assert.equal(await boxText(page, 'ai-csv-prompt-box'), all.csv.lit);
   assert.equal(await boxText(page, 'ai-xls-prompt-box'), all.xls.soc);
 
-  await page.clock.pauseAt(new Date(await page.evaluate(() => Date.now()) + 1000));
+  await stopClock(page);
   await click(page, 'ai-prompt-copy');
   await page.waitForFunction(() => document.getElementById('ai-prompt-copied').classList.contains('show'));
   assert.deepEqual(await page.evaluate(() => window.__clipboard), [all.json.all]);

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { mkdtemp, writeFile, copyFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { openPage, readStorage, PAGE_DIR } from './harness.mjs';
+import { openPage, readStorage, PAGE_DIR, settle } from './harness.mjs';
 import { useExchangePage, makeDb, profileStorage, stored, memory, lastToast, waitForToast, downloadFrom, click } from './exchange-fixture.mjs';
 
 const { open, browser } = useExchangePage();
@@ -117,7 +117,7 @@ test('the copy leaves out the toast, dialog and popover open at the export and o
 
   const { page: copy, dir } = await openCopy(text);
   try {
-    await copy.waitForTimeout(300);
+    await settle(copy, 300);
     assert.deepEqual(await transient(copy), { toast: ['', '', false], dialogs: [], popovers: 0, page: 'page-donnees' });
     assert.deepEqual(copy.errors.map(String), []);
   } finally {

@@ -1,6 +1,7 @@
 // The command palette, the keyboard shortcuts and the help overlay, driven by real key presses.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { settle } from './harness.mjs';
 import { useFindingPage, makeDb, calls, hasClass, focusNothing, storageFor } from './finding-fixture.mjs';
 
 const { open } = useFindingPage();
@@ -141,7 +142,7 @@ test('L and N open the new-record forms once; N stays on a register page that ha
     await reset();
     await page.keyboard.press(key);
     await page.waitForFunction((id) => document.getElementById(id).classList.contains('open'), dialog);
-    await page.waitForTimeout(250);
+    await settle(page, 250);
     const seen = await calls(page);
     assert.deepEqual([seen.goPage, seen.newButtons], [pages, buttons], `${key} on ${shown}`);
     assert.equal(await page.evaluate(() => document.querySelector('.page.active').id), 'page-' + (pages[0] || shown));

@@ -2,6 +2,7 @@
 // query, the keyboard in the field, the key F, and rows that open their own record after a re-sort.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { settle } from './harness.mjs';
 import { useFindingPage, makeDb, calls, focusNothing } from './finding-fixture.mjs';
 
 const { open } = useFindingPage();
@@ -203,7 +204,7 @@ test('a row opens the record it shows after the registers were re-sorted', async
   await search(page, 'zorro');
   await page.evaluate(() => window.__finding.change((d) => d.lit.splice(d.lit.findIndex((l) => l.ref === 'LIT-0002'), 1)));
   await page.locator('#search-out .srch-row', { hasText: 'LIT-0002' }).click();
-  await page.waitForTimeout(300);
+  await settle(page, 300);
   assert.deepEqual((await calls(page)).openTimeline, ['LIT-0001'], 'a deleted dispute opens no other');
 
   await search(page, 'zorro');

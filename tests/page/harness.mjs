@@ -121,6 +121,15 @@ export async function openPage(browser, options = {}) {
   return page;
 }
 
+/**
+ * Waits until the page's own timers due within `ms` from now have run: a timer of the page fires after every
+ * timer that fell due before it, however slow the machine (a wait in the test's own time promises nothing of
+ * the page's).
+ */
+export function settle(page, ms) {
+  return page.evaluate((delay) => new Promise((resolve) => setTimeout(resolve, delay)), ms);
+}
+
 /** Local storage of the page as a plain object. */
 export function readStorage(page) {
   return page.evaluate(() => Object.fromEntries(Object.keys(localStorage).map((k) => [k, localStorage.getItem(k)])));

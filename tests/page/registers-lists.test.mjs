@@ -2,7 +2,7 @@
 // actions, card views and empty lists.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser } from './harness.mjs';
+import { launchBrowser, settle } from './harness.mjs';
 import { makeDb, openRegisters, showPage, stored, columnTexts, rowPositions, PINS_KEY } from './registers-fixtures.mjs';
 
 let browser;
@@ -311,7 +311,7 @@ test('record text holding markup shows as text in rows, cards, chips, choices an
   }
   await page.evaluate(() => window._editLit(0));
   await page.evaluate(() => window._editSoc(0));
-  await page.waitForTimeout(100);
+  await settle(page, 100);
   assert.equal(await page.evaluate(() => window.__pwned), undefined);
   assert.equal(await page.$$eval('#main img, .modal img', (imgs) => imgs.length), 0);
   const texts = await page.evaluate(() => ({

@@ -1,6 +1,6 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openPage } from './harness.mjs';
+import { launchBrowser, openPage, settle } from './harness.mjs';
 import { buildShellTestPage, stopClock } from './shell-testpage.mjs';
 
 let browser;
@@ -268,7 +268,7 @@ test('popover content, actions, one at a time, and closing by outside click', as
   assert.equal(noFooter, null);
   await page.evaluate(() => window.__shell.fmPopShow(document.getElementById('a1'), 'Second', []));
   assert.equal(await count(), 1, 'a second popover replaces the first');
-  await page.waitForTimeout(80);
+  await settle(page, 80);
   await page.click('.fm-pop-body');
   await page.click('.fm-pop-header h4');
   assert.equal(await count(), 1, 'clicks inside keep it open');
@@ -288,7 +288,7 @@ test('popover content, actions, one at a time, and closing by outside click', as
     document.getElementById('main').prepend(b);
     window.__shell.fmPopShow(document.getElementById('a1'), 'Premier', []);
   });
-  await page.waitForTimeout(80);
+  await settle(page, 80);
   await page.click('#a2');
   assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll('.fm-popover h4')].map((h) => h.textContent)), ['Autre']);
   assert.deepEqual(page.errors, []);

@@ -1,7 +1,7 @@
 // Stored texts that cannot be read: the page neither fails nor writes over them, and it says so.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readStorage } from './harness.mjs';
+import { readStorage, settle } from './harness.mjs';
 import { useProbedPage, EMPTY_DB, profile, storeKeys } from './store-fixtures.mjs';
 
 const { openProbed } = useProbedPage();
@@ -11,7 +11,7 @@ const DATA_UNREADABLE = "Les données de ce profil sont illisibles : il n'a pas 
 
 async function open(storage) {
   const page = await openProbed({ storage });
-  await page.waitForTimeout(100);
+  await settle(page, 100);
   return page;
 }
 

@@ -2,7 +2,7 @@
 // no other; after the active profile is deleted nothing is stored until another one is activated.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readStorage } from './harness.mjs';
+import { readStorage, settle } from './harness.mjs';
 import { useProbedPage, profile } from './store-fixtures.mjs';
 
 const { openProbed } = useProbedPage();
@@ -12,7 +12,7 @@ const HASH_1234 = 'hwcoy';
 async function open(storage, confirmAnswers = []) {
   const page = await openProbed({ storage });
   page.confirmAnswers.push(...confirmAnswers);
-  await page.waitForTimeout(100);
+  await settle(page, 100);
   return page;
 }
 

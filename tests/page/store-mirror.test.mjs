@@ -2,7 +2,7 @@
 // active profile's, and a write the store refuses sends nothing.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readStorage } from './harness.mjs';
+import { readStorage, settle } from './harness.mjs';
 import { useProbedPage } from './store-fixtures.mjs';
 
 const { openProbed } = useProbedPage();
@@ -22,7 +22,7 @@ test('the migrated write reaches the mirror under the new profile\'s id', async 
   const { calls, host } = recordingHost();
   const legacy = '{"soc":[{"ref":"SOC-1","nom":"Ancienne"}], "ctr":[],"lit":[],"cons":[]}';
   const page = await openProbed({ storage: { qv1: legacy, 'qv-last-pf': 'p1600000000000' }, host });
-  await page.waitForTimeout(100);
+  await settle(page, 100);
   const [first] = JSON.parse((await readStorage(page))['qv-profiles']);
   assert.notEqual(first.id, 'p1600000000000');
   assert.deepEqual(saves(calls), [{ profileId: first.id, dataJson: legacy }]);
@@ -43,12 +43,12 @@ test('a save of the active profile mirrors exactly the stored text; a refused on
     };
   };
   const page = await openProbed({ storage, host, initScript });
-  await page.waitForTimeout(100);
+  await settle(page, 100);
   await page.evaluate(() => {
     window.__storeProbe.change((db) => db.soc.push({ ref: 'SOC-1', nom: 'Alpha' }));
     window.__storeProbe.persist();
   });
-  await page.waitForTimeout(50);
+  await settle(page, 50);
   const stored = (await readStorage(page))['qvp-p1-data'];
   assert.deepEqual(saves(calls), [{ profileId: 'p1', dataJson: stored }]);
 
@@ -57,7 +57,7 @@ test('a save of the active profile mirrors exactly the stored text; a refused on
     window.__storeProbe.change((db) => db.soc.push({ ref: 'SOC-2' }));
     window.__storeProbe.persist();
   });
-  await page.waitForTimeout(50);
+  await settle(page, 50);
   assert.equal(saves(calls).length, 1);
   assert.deepEqual(page.errors, []);
   await page.context().close();

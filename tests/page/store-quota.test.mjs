@@ -2,7 +2,7 @@
 // the caller stops, and trying again stores the change once.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readStorage } from './harness.mjs';
+import { readStorage, settle } from './harness.mjs';
 import { useProbedPage } from './store-fixtures.mjs';
 
 const { openProbed } = useProbedPage();
@@ -32,7 +32,7 @@ function seed() {
 
 async function open() {
   const page = await openProbed({ storage: seed(), initScript: refuseWrites });
-  await page.waitForTimeout(100);
+  await settle(page, 100);
   return page;
 }
 
@@ -83,7 +83,7 @@ test('the full-store message names the room the attached PDFs take and what the 
   storage['qvp-p1-data'] = JSON.stringify({ soc: [], ctr: [], cons: [],
     lit: [{ ...dispute, attachments: [pdf], events: [{ date: '2026-01-05', type: 'Audience', attachments: [{ ...pdf, id: 'pj-2' }] }] }] });
   const page = await openProbed({ storage, initScript: refuseWrites, now: '2026-01-05T10:00:00Z' });
-  await page.waitForTimeout(100);
+  await settle(page, 100);
   await page.evaluate(() => { window.__refuse = '-data'; });
   assert.equal(await page.evaluate(() => window.__storeProbe.persist()), false);
   assert.deepEqual(await toastShown(page), {
@@ -125,7 +125,7 @@ test('the counters are written before the database: a refused database write nev
 test('the inline event form: a refused save keeps what was typed, and saving again once space is freed stores one event', async () => {
   const page = await open();
   await page.evaluate(() => window._openTimeline(0));
-  await page.waitForTimeout(100);
+  await settle(page, 100);
   await page.fill('#te-date', '2025-04-01');
   await page.fill('#te-desc', 'Audience de plaidoirie');
   await page.evaluate(() => { window.__refuse = '-data'; });
@@ -148,7 +148,7 @@ test('the inline event form: a refused save keeps what was typed, and saving aga
 test('notes of the open dispute: after a refused save the same page saves them on the next try', async () => {
   const page = await open();
   await page.evaluate(() => window._openTimeline(0));
-  await page.waitForTimeout(100);
+  await settle(page, 100);
   await page.fill('#tl-notes-area', 'après');
   await page.evaluate(() => { window.__refuse = '-data'; });
   await page.click('#btn-save-notes');
@@ -218,7 +218,7 @@ test('a refused move of the legacy data leaves the legacy keys as they were and 
   const page = await openProbed({
     storage: legacy, initScript: `(${refuseWrites})(); if (location.pathname !== '/__seed') window.__refuse = '-cnt';`,
   });
-  await page.waitForTimeout(100);
+  await settle(page, 100);
   const stored = await readStorage(page);
   const [first] = JSON.parse(stored['qv-profiles']);
   assert.equal(stored.qv1, legacy.qv1);

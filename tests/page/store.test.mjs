@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { readFile, writeFile, mkdtemp, copyFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { readStorage } from './harness.mjs';
+import { readStorage, settle } from './harness.mjs';
 import { useProbedPage, EMPTY_DB, profile, storeKeys } from './store-fixtures.mjs';
 
 const { openProbed, pageDir } = useProbedPage();
@@ -14,7 +14,7 @@ const profiles = (...list) => JSON.stringify(list);
 async function open(storage, options = {}) {
   const page = await openProbed({ storage, ...options });
   // Let the 50 ms redraw after an activation pass.
-  await page.waitForTimeout(80);
+  await settle(page, 80);
   return page;
 }
 

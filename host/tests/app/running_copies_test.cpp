@@ -24,6 +24,10 @@ class running_copies : public ::testing::Test {
 
   std::string home(const std::string& name) const { return (root_ / "homes" / name).string(); }
   fs::path folder_of(const std::string& name) const { return fs::path(home(name)) / ".local/share/com.tarnivo.app"; }
+  // The home's data home as a path relative to the working folder (it starts with "..", never with "/").
+  std::string relative_data_home(const std::string& name) const {
+    return fs::path(home(name) + "/.local/share").lexically_relative(fs::current_path()).string();
+  }
   void add_process(const std::string& pid, const std::string& program, std::string environment) {
     fs::create_directories(root_ / pid);
     fs::create_symlink(program, root_ / pid / "exe");
@@ -47,7 +51,10 @@ TEST_F(running_copies, only_this_program_on_the_same_data_folder_counts) {
       {"the home spelt otherwise", kProgram, "HOME=" + home("me") + "/./", true},
       {"the data home named outright", kProgram, "HOME=/elsewhere|XDG_DATA_HOME=" + home("me") + "/.local/share", true},
       {"another home", kProgram, "HOME=" + home("you"), false},
-      {"a relative data home is not used", kProgram, "HOME=" + home("you") + "|XDG_DATA_HOME=" + home("me"), false},
+      // Relative data homes: one that, read from this test's working folder, names my data home; the home
+      // named beside it is what counts.
+      {"a relative data home is not used", kProgram, "HOME=" + home("you") + "|XDG_DATA_HOME=" + relative_data_home("me"), false},
+      {"a relative data home gives way to the home", kProgram, "HOME=" + home("me") + "|XDG_DATA_HOME=" + relative_data_home("you"), true},
       {"another program", "/usr/bin/sleep", "HOME=" + home("me"), false},
       {"a replaced program", std::string(kProgram) + " (deleted)", "HOME=" + home("me"), false},
   };

@@ -3,8 +3,11 @@
 #include "commands/private_files.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>  // umask, stat
+#include <sys/stat.h>  // stat
+#include <sys/wait.h>  // waitpid
+#include <unistd.h>    // fork, _exit
 
+#include "../scoped_umask.h"
 #include "test_support.h"
 
 namespace tarnivo::commands {
@@ -14,20 +17,18 @@ namespace fs = std::filesystem;
 using testing::CommandTest;
 using testing::json_quoted;
 using testing::TempFolder;
+using tarnivo::tests::ScopedUmask;
 
 mode_t mode_of(const fs::path& path) {
   struct stat info;
   return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
-/// Runs the test under the usual mask, which lets everyone read what is created.
+/// Runs the test under the usual mask, which lets everyone read what is created; the tests after it get the
+/// mask back that they would have had.
 class PrivateFilesTest : public CommandTest {
- protected:
-  PrivateFilesTest() : previous_(::umask(022)) {}
-  ~PrivateFilesTest() override { ::umask(previous_); }
-
  private:
-  mode_t previous_;
+  ScopedUmask usual_mask_{022};
 };
 
 TEST_F(PrivateFilesTest, TheStoresFoldersAndFilesAreTheOwnersAlone) {
@@ -60,19 +61,33 @@ TEST_F(PrivateFilesTest, TheStoresFoldersAndFilesAreTheOwnersAlone) {
 
 // The application narrows its mask at start, so that the web view's own files are private too; a copy for
 // the user still gets the mode that the user's mask gives.
+// The narrowing and the user's mask it remembers last as long as the process: the start is played in a child
+// process of its own, so the tests after this one run under the mask they had.
 TEST_F(PrivateFilesTest, AnExportedCopyHasTheUsersUsualModeUnderTheApplicationsMask) {
-  make_new_files_private();
-  const Answer saved = answer("save_attachment", R"({"profileId":"p1","litigeRef":"LIT-0001","eventId":"",)"
-                                                 R"("fileName":"a.pdf","fileDataBase64":"Zm9v","mimeType":"x"})");
-  const std::size_t at = saved.value.find("LIT-0001_");
-  const std::string stored_name = saved.value.substr(at, saved.value.find('"', at) - at);
   TempFolder out;
   const fs::path target = out.path() / "copie.pdf";
-  EXPECT_EQ(answer("export_attachment", R"({"profileId":"p1","storedName":)" + json_quoted(stored_name) +
-                                            R"(,"targetPath":)" + json_quoted(target.string()) + "}")
-                .value,
-            "true");
-  EXPECT_EQ(mode_of(data_dir() / "attachments" / "p1" / stored_name), 0600);
+  const pid_t application = ::fork();
+  ASSERT_GE(application, 0);
+  if (application == 0) {
+    make_new_files_private();
+    const Answer saved = answer("save_attachment", R"({"profileId":"p1","litigeRef":"LIT-0001","eventId":"",)"
+                                                   R"("fileName":"a.pdf","fileDataBase64":"Zm9v","mimeType":"x"})");
+    const std::size_t at = saved.value.find("LIT-0001_");
+    const std::string stored_name = saved.value.substr(at, saved.value.find('"', at) - at);
+    const Answer exported = answer("export_attachment", R"({"profileId":"p1","storedName":)" + json_quoted(stored_name) +
+                                                            R"(,"targetPath":)" + json_quoted(target.string()) + "}");
+    ::_exit(saved.ok && exported.value == "true" ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(application, &status, 0), application);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save and the export answered ok";
+  int stored = 0;
+  for (const auto& entry : fs::directory_iterator(data_dir() / "attachments" / "p1")) {
+    if (!entry.path().filename().string().starts_with("LIT-0001_")) continue;
+    ++stored;
+    EXPECT_EQ(mode_of(entry.path()), 0600) << entry.path();
+  }
+  EXPECT_EQ(stored, 1);
   EXPECT_EQ(mode_of(target), 0644);
 }
 

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "../scoped_umask.h"
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -45,7 +47,7 @@ TEST_F(KeyFile, NoFileReadsAsNoKey) {
 }
 
 TEST_F(KeyFile, CreatedWithPrivateModesAndReadBack) {
-  ::umask(0022);  // the usual mask would leave others able to read
+  const tarnivo::tests::ScopedUmask usual_mask(0022);  // the usual mask would leave others able to read
   const auto key = random_seal_key();
   const auto created = create_key_file(folder(), key);
   ASSERT_TRUE(created.ok()) << created.error();
