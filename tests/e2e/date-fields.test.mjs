@@ -1,10 +1,15 @@
 // Date fields in the real window, used as a user does, with clicks and keys through the X server: a click into a
 // date field and the digits typed next fill its day, month and year, and the record keeps the date; the calendar
 // that drops down under the field follows the typing, picks a day and closes on Escape, the page's dialog
-// staying open; an empty date field reads as empty ("jj/mm/aaaa" in the placeholder colour), in both themes.
+// staying open, and Space or Enter opens it again under the field without scrolling anything; closing it, again
+// and again, leaves GTK silent and the window drawn as before; a date typed at once after the click, on a machine
+// with every core busy, is kept as typed; an empty date field reads as empty ("jj/mm/aaaa" in the placeholder
+// colour), in both themes.
 // Element positions and stored records are read through WebKitGTK's remote inspector (webkit-remote-console.mjs).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { availableParallelism } from 'node:os';
 import { findWindow, windowGeometry, screenshot, waitFor, sleep, x } from './xvfb.mjs';
 import { startInspectedWindow, stopInspectedWindow, seedDatabase } from './webkit-remote-console.mjs';
 import { histogram, pixels, luminance, near, mode, rgbOfHex } from './pixels.mjs';
@@ -151,7 +156,8 @@ test('a date typed after a click into a date field fills its day, month and year
 
 /** The light calendar under the field `b` in a screenshot: its share of near-white pixels. */
 async function calendarShare(file, b) {
-  const region = { x: b.x + 10, y: b.y + b.height + 16, width: 180, height: 110 };
+  // The calendar points at the middle of the field.
+  const region = { x: b.x + Math.round(b.width / 2) - 90, y: b.y + b.height + 16, width: 180, height: 110 };
   const colours = await histogram(file, region);
   const all = colours.reduce((s, c) => s + c.n, 0);
   return colours.filter((c) => c.rgb.every((v) => v >= 235)).reduce((s, c) => s + c.n, 0) / all;
@@ -207,6 +213,217 @@ test('the calendar under a clicked date field follows the typing, picks a day, a
   await clickId('btn-ctr-save');
   await sleep(300);
   assert.equal((await stored()).ctr.find((c) => c.titre === 'Bail de la réserve')?.fin, '2025-03-08');
+});
+
+/** The scroll positions of the page and of every box around the element: what a key must leave as it was. */
+const scrollsAround = (id) => evaluate(`(() => {
+  const at = [document.scrollingElement.scrollTop];
+  for (let el = document.getElementById(${JSON.stringify(id)}).parentElement; el; el = el.parentElement) at.push(el.scrollTop);
+  return at.join(' ');
+})()`);
+
+const calendarShown = (b, shot) => waitFor(`the calendar shown (${shot})`, async () => {
+  const file = await screenshot(win.display, shot, inside);
+  return (await calendarShare(file, b)) > 0.3;
+}, { timeout: 30000, interval: 300 });
+
+const calendarClosed = (b, shot) => waitFor(`the calendar closed (${shot})`, async () => {
+  const file = await screenshot(win.display, shot, inside);
+  return (await calendarShare(file, b)) < 0.05;
+}, { timeout: 30000, interval: 300 });
+
+// Where Space once scrolled: the new-dispute dialog (by 68 px, the calendar then pointing at the next field) and
+// the dispute page, whose event form sits low (by about 720 px).
+const REOPENED = [
+  {
+    place: 'the new-dispute dialog', field: 'l-date-dec',
+    async open() {
+      await goTo('litiges');
+      await clickId('btn-new-lit');
+      await dialogShown('m-lit');
+    },
+    close: () => clickId('btn-lit-cancel'),
+  },
+  {
+    place: 'the event form of the dispute page', field: 'te-date',
+    open: () => evaluate('(window._openTimeline(0), true)'),
+    close: async () => {},
+  },
+];
+
+for (const c of REOPENED) {
+  test(`in ${c.place}, Space and Enter in a date field open its calendar under it, scroll nothing and keep the focus`, async () => {
+    await c.open();
+    const seen = [];
+    for (const key of ['space', 'Return']) {
+      const b = await clickIntoDay(c.field);
+      await calendarShown(b, `date-reopen-${c.field}-click`);
+      await press('Escape');
+      await calendarClosed(b, `date-reopen-${c.field}-escape`);
+      const scrolls = await scrollsAround(c.field);
+      await press(key);
+      const shown = await calendarShown(b, `date-reopen-${c.field}-${key}`).then(() => true, () => false);
+      seen.push({ key, shown, scrolls: await scrollsAround(c.field), box: await box(c.field, false),
+        focus: await evaluate('document.activeElement.id') });
+      await press('Escape');
+      await calendarClosed(b, `date-reopen-${c.field}-${key}-closed`);
+      assert.deepEqual(seen.at(-1), { key, shown: true, scrolls, box: b, focus: c.field });
+    }
+    await c.close();
+  });
+}
+
+/** The share of the pixels of two pictures of the same region that differ by more than `tolerance` in a channel. */
+async function differingShare(a, b, region, tolerance = 24) {
+  const [pa, pb] = await Promise.all([pixels(a, region), pixels(b, region)]);
+  return pa.filter((p, i) => !near(p.rgb, pb[i].rgb, tolerance)).length / pa.length;
+}
+
+test('closing the calendar by Escape, a scroll or a click elsewhere, again and again, leaves GTK silent and the window drawn as before', async () => {
+  await goTo('contrats');
+  await clickId('btn-new-ctr');
+  await dialogShown('m-ctr');
+  // The window's top-left corner, where an undrawn box once stayed after Escape.
+  const corner = { x: 0, y: 0, width: 300, height: 220 };
+  const before = await waitFor('the corner still', async () => {
+    const first = await screenshot(win.display, 'date-corner-before', inside);
+    await sleep(300);
+    const second = await screenshot(win.display, 'date-corner-before-2', inside);
+    return (await differingShare(first, second, corner)) === 0 ? first : null;
+  });
+  const closes = [
+    ...Array(3).fill(['Escape', () => press('Escape')]),
+    ...Array(3).fill(['a scroll', (b) => x(win.display, 'xdotool', ['mousemove', '--sync',
+      String(inside.x + b.x + b.width + 40), String(inside.y + b.y - 30), 'click', '5'])]),
+    ['a click elsewhere', async () => {
+      const title = await box('c-titre', false);
+      await x(win.display, 'xdotool', ['mousemove', '--sync', String(inside.x + title.x + 20),
+        String(inside.y + title.y + Math.round(title.height / 2)), 'click', '1']);
+    }],
+  ];
+  const differences = [];
+  for (const [how, close] of closes) {
+    const b = await clickIntoDay('c-debut');
+    await calendarShown(b, 'date-close-shown');
+    await close(b);
+    await calendarClosed(b, 'date-close-closed');
+    let share = 1;
+    await waitFor(`the corner drawn again after ${how}`, async () => {
+      const after = await screenshot(win.display, 'date-corner-after', inside);
+      share = await differingShare(before, after, corner);
+      return share < 0.005;
+    }, { timeout: 10000, interval: 300 }).catch(() => {});
+    differences.push({ how, share: share < 0.005 ? 'same' : share });
+  }
+  await clickId('btn-ctr-cancel');
+  assert.deepEqual(differences, closes.map(([how]) => ({ how, share: 'same' })));
+  assert.doesNotMatch(win.app.output.stderr, /Gtk-(CRITICAL|WARNING)/, win.app.output.stderr);
+});
+
+let busyLoops = [];
+/** Keeps every core busy twice over, as on a loaded desktop, until quiet() ends the loops. */
+function keepCoresBusy() {
+  busyLoops = Array.from({ length: availableParallelism() * 2 },
+    () => spawn('sh', ['-c', 'while :; do :; done'], { stdio: 'ignore' }));
+}
+function quiet() {
+  for (const loop of busyLoops) loop.kill('SIGKILL');
+  busyLoops = [];
+}
+after(quiet);
+
+/** A click into the field's day part and the keys, in one X command: the keys follow the click at once. */
+async function clickAndType(id, keys, delay) {
+  const b = await box(id);
+  await x(win.display, 'xdotool', ['mousemove', '--sync', String(inside.x + b.x + 16), String(inside.y + b.y + Math.round(b.height / 2)),
+    'click', '1', 'type', '--delay', String(delay), keys]);
+}
+
+// Where a date is typed at once after the click, each try with a record of its own.
+const AT_ONCE = [
+  {
+    place: 'the contract form\'s "Début"', field: 'c-debut',
+    async open(name) {
+      await goTo('contrats');
+      await clickId('btn-new-ctr');
+      await dialogShown('m-ctr');
+      await setText('c-titre', name);
+    },
+    save: () => clickId('btn-ctr-save'),
+    saved: async (name) => (await stored()).ctr.find((c) => c.titre === name)?.debut,
+  },
+  {
+    place: 'the new-dispute dialog\'s "Date ouverture"', field: 'l-date',
+    async open(name) {
+      await goTo('litiges');
+      await clickId('btn-new-lit');
+      await dialogShown('m-lit');
+      await setText('l-obj', name);
+    },
+    save: () => clickId('btn-lit-save'),
+    saved: async (name) => (await stored()).lit.find((l) => l.obj === name)?.date,
+  },
+  {
+    place: 'the event form of the dispute page', field: 'te-date',
+    async open(name) {
+      await evaluate('(window._openTimeline(1), true)');
+      await setText('te-desc', name);
+    },
+    save: () => clickId('btn-te-save'),
+    saved: async (name) => (await stored()).lit[1].events.find((e) => e.desc === name)?.date,
+  },
+];
+const DELAYS = [0, 5, 10, 20];
+
+test('on a busy machine, a date typed at once after the click is kept as typed, every time', async () => {
+  const results = [];
+  try {
+    keepCoresBusy();
+    for (const c of AT_ONCE) {
+      for (const delay of DELAYS) {
+        const name = `Essai ${c.field} ${delay}`;
+        await c.open(name);
+        await clickAndType(c.field, '01032025', delay);
+        await waitFor(`${c.field} filled`, async () => (await valueOf(c.field)) === '2025-03-01', { timeout: 15000 }).catch(() => {});
+        await c.save();
+        const saved = await waitFor(`${name} saved`, () => c.saved(name), { timeout: 15000 }).catch(() => c.saved(name));
+        results.push({ place: c.place, delay, saved });
+      }
+    }
+  } finally {
+    quiet();
+  }
+  assert.deepEqual(results, AT_ONCE.flatMap((c) => DELAYS.map((delay) => ({ place: c.place, delay, saved: '2025-03-01' }))));
+});
+
+test('on a busy machine, digits typed at once after leaving a date field for a text field land as typed', async () => {
+  const results = [];
+  try {
+    keepCoresBusy();
+    for (const delay of DELAYS) {
+      await goTo('contrats');
+      await clickId('btn-new-ctr');
+      await dialogShown('m-ctr');
+      // A letter after the caret shows a Right key that the host would add: it would put the last digit after it.
+      await setText('c-titre', 'Z');
+      await box('c-debut');
+      const [date, text] = [await box('c-debut', false), await box('c-titre', false)];
+      await x(win.display, 'xdotool', ['mousemove', '--sync', String(inside.x + date.x + 16), String(inside.y + date.y + Math.round(date.height / 2)),
+        'click', '1', 'key', '--delay', String(delay), '1',
+        'mousemove', '--sync', String(inside.x + text.x + 3), String(inside.y + text.y + Math.round(text.height / 2)),
+        'click', '1', 'type', '--delay', String(delay), '234']);
+      const typed = await waitFor('the digits in the text field', async () => {
+        const v = await valueOf('c-titre');
+        return v.length === 4 ? v : null;
+      }, { timeout: 15000 }).catch(() => valueOf('c-titre'));
+      await screenshot(win.display, `date-left-for-text-${delay}`, inside);
+      results.push({ delay, typed });
+      await clickId('btn-ctr-cancel');
+    }
+  } finally {
+    quiet();
+  }
+  assert.deepEqual(results, DELAYS.map((delay) => ({ delay, typed: '234Z' })));
 });
 
 /** The colour of a field's text in a screenshot: among the pixels inside its border, the one furthest from its ground. */

@@ -1,25 +1,53 @@
 #include "date_fields.h"
 
-#include <memory>  // std::unique_ptr
-#include <string>  // std::string
+#include <string>   // std::string
+#include <utility>  // std::move
+
+#include "glib_ptr.h"
 
 namespace tarnivo::platform {
 namespace {
 
-// The channel through which the script below tells the host whether the page's focus is in a date field.
+// The channel through which the script below tells the host where the page's focus is.
 constexpr char kFocusChannel[] = "tarnivoDateField";
 
 // Runs in the page's top frame before any of its scripts. Focus moving between the parts of one date field
-// stays inside the field and says nothing here.
+// stays inside the field and says nothing here. Each click, Tab, Enter or Escape that the page receives is
+// answered once it has done its work (the timer runs after the event's own action, focus moves included):
+// the host holds the keys typed after such an event until that answer. Space and Enter in a date field open
+// its calendar under it, and nothing else: WebKitGTK would also scroll the page or dialog by Space, and then
+// point the calendar at where the field was.
 constexpr char kFocusScript[] = R"JS((function () {
   'use strict';
   var channel = window.webkit.messageHandlers.tarnivoDateField;
   var post = channel.postMessage.bind(channel);
   function isDateField(node) { return node instanceof HTMLInputElement && node.type === 'date'; }
-  document.addEventListener('focusin', function (e) { post(isDateField(e.target)); }, true);
-  document.addEventListener('focusout', function (e) { if (isDateField(e.target)) post(false); }, true);
+  function tell(inDateField, answer) { post({ dateField: inDateField, answer: answer }); }
+  function answerOnceDone(e) {
+    if (!e.isTrusted) return;
+    setTimeout(function () { tell(isDateField(document.activeElement), true); }, 0);
+  }
+  function opensCalendar(e) {
+    return isDateField(e.target) && (e.key === ' ' || e.key === 'Enter') &&
+      !(e.ctrlKey || e.altKey || e.metaKey || e.shiftKey);
+  }
+  document.addEventListener('focusin', function (e) { tell(isDateField(e.target), false); }, true);
+  document.addEventListener('focusout', function (e) { if (isDateField(e.target)) tell(false, false); }, true);
+  window.addEventListener('mousedown', answerOnceDone, true);
+  window.addEventListener('mouseup', answerOnceDone, true);
+  window.addEventListener('keydown', function (e) {
+    if (e.key === 'Tab' || e.key === 'Enter' || e.key === 'Escape') answerOnceDone(e);
+    if (e.isTrusted && opensCalendar(e)) {
+      e.preventDefault();
+      try { e.target.showPicker(); } catch (notShown) { /* a read-only or disabled field keeps it closed */ }
+    }
+  }, true);
 })();
 )JS";
+
+// How long keys wait for the page's answer before they go on without it (an event that the page never saw,
+// such as a click on a disabled control). The answer takes milliseconds, on a busy machine a few hundred.
+constexpr guint kAnswerTimeoutMs = 1500;
 
 // A part of a date field (day, month) holds two digits; the year's four are two pairs, and the year is last.
 constexpr int kDigitsPerPart = 2;
@@ -54,11 +82,6 @@ bool is_separator(guint keyval) {
   }
 }
 
-struct GdkEventFree {
-  void operator()(GdkEvent* event) const { gdk_event_free(event); }
-};
-using GdkEventPtr = std::unique_ptr<GdkEvent, GdkEventFree>;
-
 // A press or release of the Right key, on the same window and keyboard as the key `like`.
 GdkEventPtr right_key(const GdkEventKey& like, GdkEventType type) {
   GdkEventPtr event(gdk_event_copy(reinterpret_cast<const GdkEvent*>(&like)));
@@ -82,6 +105,24 @@ GdkEventPtr right_key(const GdkEventKey& like, GdkEventType type) {
   return event;
 }
 
+// Keys after which the page's focus may be elsewhere; the page answers each of them.
+bool may_move_focus(guint keyval) {
+  switch (keyval) {
+    case GDK_KEY_Tab:
+    case GDK_KEY_ISO_Left_Tab:
+    case GDK_KEY_KP_Tab:
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+    case GDK_KEY_ISO_Enter:
+    case GDK_KEY_Escape:
+      return true;
+    default:
+      return false;
+  }
+}
+
+GdkEventPtr copy_of(const GdkEvent* event) { return GdkEventPtr(gdk_event_copy(event)); }
+
 }  // namespace
 
 void DateFieldTyping::attach(WebKitWebView* view) {
@@ -97,7 +138,9 @@ void DateFieldTyping::attach(WebKitWebView* view) {
 
   g_signal_add_emission_hook(g_signal_lookup("show", GTK_TYPE_WIDGET), 0, on_widget_shown, this, nullptr);
   g_signal_connect(view, "key-press-event", G_CALLBACK(on_key), this);
+  g_signal_connect(view, "key-release-event", G_CALLBACK(on_key), this);
   g_signal_connect(view, "button-press-event", G_CALLBACK(on_button), this);
+  g_signal_connect(view, "button-release-event", G_CALLBACK(on_button), this);
   g_signal_connect(view, "scroll-event", G_CALLBACK(on_scroll), this);
 }
 
@@ -116,59 +159,151 @@ gboolean DateFieldTyping::on_widget_shown(GSignalInvocationHint*, guint, const G
   return TRUE;  // stays installed
 }
 
+// WebKitGTK destroys its pop-over as soon as it closes, possibly in the middle of a GTK call that closes it; the
+// host forgets it then and never reaches it again.
 void DateFieldTyping::leave_keyboard_to_field(GtkPopover* calendar) {
   gtk_popover_set_modal(calendar, FALSE);
   shown_calendar_ = calendar;
-  g_signal_connect(calendar, "hide", G_CALLBACK(on_calendar_gone), this);
-  g_signal_connect(calendar, "destroy", G_CALLBACK(on_calendar_gone), this);
+  g_signal_connect(calendar, "hide", G_CALLBACK(on_calendar_hidden), this);
+  g_signal_connect(calendar, "destroy", G_CALLBACK(on_calendar_destroyed), this);
 }
 
-void DateFieldTyping::on_calendar_gone(GtkWidget* popover, gpointer self) {
+void DateFieldTyping::on_calendar_hidden(GtkWidget* popover, gpointer self) {
   auto& typing = *static_cast<DateFieldTyping*>(self);
   if (typing.shown_calendar_ == GTK_POPOVER(popover)) typing.shown_calendar_ = nullptr;
+  typing.repaint_under_calendar();
+}
+
+void DateFieldTyping::on_calendar_destroyed(GtkWidget* popover, gpointer self) {
+  auto& typing = *static_cast<DateFieldTyping*>(self);
+  if (typing.shown_calendar_ == GTK_POPOVER(popover)) typing.shown_calendar_ = nullptr;
+  g_signal_handlers_disconnect_by_data(popover, self);
+}
+
+// Closing destroys the pop-over inside GTK's own closing (WebKitGTK ends its picker when told it closed); the
+// reference held here keeps the object valid until GTK has finished with it.
+void DateFieldTyping::close_calendar() {
+  GObjectPtr<GtkPopover> calendar(GTK_POPOVER(g_object_ref(shown_calendar_)));
+  shown_calendar_ = nullptr;
+  gtk_popover_popdown(calendar.get());
+}
+
+// Without a compositor, what the pop-over covered stays on the screen until the window draws it again.
+void DateFieldTyping::repaint_under_calendar() {
+  gtk_widget_queue_draw(gtk_widget_get_toplevel(GTK_WIDGET(view_)));
 }
 
 // A modeless pop-over does not hold the page still either: a scroll would leave it pointing at where the field
 // was.
 gboolean DateFieldTyping::on_scroll(GtkWidget*, GdkEvent*, gpointer self) {
   auto& typing = *static_cast<DateFieldTyping*>(self);
-  if (typing.shown_calendar_) gtk_popover_popdown(typing.shown_calendar_);
+  if (typing.shown_calendar_) typing.close_calendar();
   return FALSE;
+}
+
+// --- Where the focus is ---
+
+void DateFieldTyping::on_focus_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
+  auto& typing = *static_cast<DateFieldTyping*>(self);
+  JSCValue* message = webkit_javascript_result_get_js_value(result);
+  if (!jsc_value_is_object(message)) return;
+  GObjectPtr<JSCValue> in_date_field(jsc_value_object_get_property(message, "dateField"));
+  GObjectPtr<JSCValue> answer(jsc_value_object_get_property(message, "answer"));
+  if (jsc_value_to_boolean(answer.get())) {
+    typing.take_answer(jsc_value_to_boolean(in_date_field.get()));
+  } else {
+    typing.in_date_field_ = jsc_value_to_boolean(in_date_field.get());
+    typing.start_over();
+  }
+}
+
+// A click waits behind the keys typed before it, so that the page gets both in their order.
+gboolean DateFieldTyping::on_button(GtkWidget*, GdkEventButton* event, gpointer self) {
+  auto& typing = *static_cast<DateFieldTyping*>(self);
+  if (typing.passing_own_) return FALSE;
+  if (typing.events_wait()) {
+    typing.waiting_events_.push_back(copy_of(reinterpret_cast<const GdkEvent*>(event)));
+    return TRUE;
+  }
+  typing.take_button(*event);
+  return FALSE;
+}
+
+// A click may move the focus, or put the caret into another part.
+void DateFieldTyping::take_button(const GdkEventButton& button) {
+  if (button.type == GDK_BUTTON_PRESS || button.type == GDK_BUTTON_RELEASE) await_answer();
+  if (button.type == GDK_BUTTON_PRESS) start_over();
+}
+
+void DateFieldTyping::await_answer() {
+  if (answers_awaited_++ == 0) no_answer_timer_ = g_timeout_add(kAnswerTimeoutMs, on_no_answer, this);
+}
+
+void DateFieldTyping::take_answer(bool in_date_field) {
+  in_date_field_ = in_date_field;
+  if (answers_awaited_ == 0 || --answers_awaited_ > 0) return;
+  g_source_remove(no_answer_timer_);
+  no_answer_timer_ = 0;
+  let_waiting_events_through();
+}
+
+gboolean DateFieldTyping::on_no_answer(gpointer self) {
+  auto& typing = *static_cast<DateFieldTyping*>(self);
+  typing.no_answer_timer_ = 0;
+  typing.answers_awaited_ = 0;
+  typing.let_waiting_events_through();
+  return G_SOURCE_REMOVE;
+}
+
+// In their order, until one of them may move the focus again; the rest wait for that answer.
+void DateFieldTyping::let_waiting_events_through() {
+  while (answers_awaited_ == 0 && !waiting_events_.empty()) {
+    GdkEventPtr event = std::move(waiting_events_.front());
+    waiting_events_.pop_front();
+    pass_on(std::move(event));
+  }
 }
 
 // --- Typing ---
 
-void DateFieldTyping::on_focus_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
-  auto& typing = *static_cast<DateFieldTyping*>(self);
-  typing.in_date_field_ = jsc_value_to_boolean(webkit_javascript_result_get_js_value(result));
-  typing.start_over();
-}
-
-// A click may put the caret into another part.
-gboolean DateFieldTyping::on_button(GtkWidget*, GdkEvent*, gpointer self) {
-  static_cast<DateFieldTyping*>(self)->start_over();
-  return FALSE;
-}
-
-void DateFieldTyping::start_over() {
-  digits_in_part_ = 0;
-  parts_moved_ = 0;
-  just_moved_ = false;
-}
-
-// Runs before the view passes the key to the page; true keeps it from the page.
+// Runs before the view passes the key to the page; true keeps it from the page (for now or for good).
 gboolean DateFieldTyping::on_key(GtkWidget*, GdkEventKey* event, gpointer self) {
-  return static_cast<DateFieldTyping*>(self)->take_key(*event);
+  auto& typing = *static_cast<DateFieldTyping*>(self);
+  if (typing.passing_own_) return FALSE;
+  if (typing.events_wait()) {
+    typing.waiting_events_.push_back(copy_of(reinterpret_cast<const GdkEvent*>(event)));
+    return TRUE;
+  }
+  if (event->type != GDK_KEY_PRESS) return FALSE;
+  const KeyOutcome outcome = typing.take_key(*event);
+  if (outcome.fills_part) typing.move_to_next_part_later(*event);
+  return outcome.kept_from_page;
 }
 
-bool DateFieldTyping::take_key(const GdkEventKey& key) {
+// An event that waited goes to the view now; a key that fills a part is followed at once by the host's Right key.
+void DateFieldTyping::pass_on(GdkEventPtr event) {
+  KeyOutcome outcome;
+  if (event->type == GDK_KEY_PRESS) outcome = take_key(event->key);
+  if (event->type == GDK_BUTTON_PRESS || event->type == GDK_BUTTON_RELEASE) take_button(event->button);
+  if (outcome.kept_from_page) return;
+  passing_own_ = true;
+  gtk_main_do_event(event.get());
+  if (outcome.fills_part) {
+    gtk_main_do_event(right_key(event->key, GDK_KEY_PRESS).get());
+    gtk_main_do_event(right_key(event->key, GDK_KEY_RELEASE).get());
+  }
+  passing_own_ = false;
+}
+
+DateFieldTyping::KeyOutcome DateFieldTyping::take_key(const GdkEventKey& key) {
   // Escape, which closed the modal calendar, now reaches the view: it closes the calendar, and the page sees it
   // only when no calendar is shown (then it may close the page's dialog).
   if (key.keyval == GDK_KEY_Escape && shown_calendar_) {
-    gtk_popover_popdown(shown_calendar_);
-    return true;
+    close_calendar();
+    return {.kept_from_page = true};
   }
-  if (moving_ || key.is_modifier || !in_date_field_) return false;
+  if (may_move_focus(key.keyval)) await_answer();
+  if (key.is_modifier || !in_date_field_) return {};
   const bool moved_before = just_moved_;
   just_moved_ = false;
   if (is_digit(key.keyval) && !(key.state & (GDK_CONTROL_MASK | GDK_MOD1_MASK))) {
@@ -177,25 +312,31 @@ bool DateFieldTyping::take_key(const GdkEventKey& key) {
       if (parts_moved_ < kPartsAfterFirst) {
         ++parts_moved_;
         just_moved_ = true;
-        move_to_next_part(key);
+        return {.fills_part = true};
       }
     }
-    return false;
+    return {};
   }
   digits_in_part_ = 0;
   if (is_separator(key.keyval)) {
     // "01/03/2025": the field has already moved on after "01", so this "/" would skip the month.
-    if (moved_before) return true;
+    if (moved_before) return {.kept_from_page = true};
     if (parts_moved_ < kPartsAfterFirst) ++parts_moved_;
-    return false;
+    return {};
   }
   parts_moved_ = 0;
-  return false;
+  return {};
+}
+
+void DateFieldTyping::start_over() {
+  digits_in_part_ = 0;
+  parts_moved_ = 0;
+  just_moved_ = false;
 }
 
 // The Right key moves a date field's caret to its next part. It follows the digit that filled the part, before
 // any key typed after it: the source runs ahead of the toolkit's next event.
-void DateFieldTyping::move_to_next_part(const GdkEventKey& digit) {
+void DateFieldTyping::move_to_next_part_later(const GdkEventKey& digit) {
   struct Move {
     DateFieldTyping* typing;
     GdkEventPtr press;
@@ -206,10 +347,10 @@ void DateFieldTyping::move_to_next_part(const GdkEventKey& digit) {
       G_PRIORITY_HIGH,
       [](gpointer data) -> gboolean {
         auto& m = *static_cast<Move*>(data);
-        m.typing->moving_ = true;
+        m.typing->passing_own_ = true;
         gtk_main_do_event(m.press.get());
         gtk_main_do_event(m.release.get());
-        m.typing->moving_ = false;
+        m.typing->passing_own_ = false;
         return G_SOURCE_REMOVE;
       },
       move, [](gpointer data) { delete static_cast<Move*>(data); });
