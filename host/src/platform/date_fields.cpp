@@ -11,7 +11,8 @@ namespace {
 // The channel through which the script below tells the host where the page's focus is.
 constexpr char kFocusChannel[] = "tarnivoDateField";
 
-// Runs in the page's top frame before any of its scripts. Focus moving between the parts of one date field
+// Runs in every frame of the page before any of its scripts: a click or key inside a frame (the PDF viewer's
+// search field) reaches that frame's document alone, and must be answered from there. Focus moving between the parts of one date field
 // stays inside the field and says nothing here. Each click, Tab, Enter or Escape that the page receives is
 // answered once it has done its work (the timer runs after the event's own action, focus moves included):
 // the host holds the keys typed after such an event until that answer. Space and Enter in a date field open
@@ -46,8 +47,9 @@ constexpr char kFocusScript[] = R"JS((function () {
 )JS";
 
 // How long keys wait for the page's answer before they go on without it (an event that the page never saw,
-// such as a click on a disabled control). The answer takes milliseconds, on a busy machine a few hundred.
-constexpr guint kAnswerTimeoutMs = 1500;
+// such as a click on a disabled control). The answer takes milliseconds, but seconds on a machine whose every
+// core is busy; keys let through before it may fill the wrong part of a date.
+constexpr guint kAnswerTimeoutMs = 5000;
 
 // A part of a date field (day, month) holds two digits; the year's four are two pairs, and the year is last.
 constexpr int kDigitsPerPart = 2;
@@ -131,7 +133,7 @@ void DateFieldTyping::attach(WebKitWebView* view) {
   g_signal_connect(content, (std::string("script-message-received::") + kFocusChannel).c_str(),
                    G_CALLBACK(on_focus_message), this);
   webkit_user_content_manager_register_script_message_handler(content, kFocusChannel);
-  WebKitUserScript* script = webkit_user_script_new(kFocusScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+  WebKitUserScript* script = webkit_user_script_new(kFocusScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
