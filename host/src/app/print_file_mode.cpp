@@ -2,10 +2,10 @@
 
 #include <fcntl.h>     // open, O_NOFOLLOW, O_NONBLOCK
 #include <sys/stat.h>  // lstat, fstat, fchmod
-#include <unistd.h>    // close
 
 #include <cerrno>  // errno, EINTR
 
+#include "commands/file_descriptor.h"
 #include "commands/file_io.h"
 
 namespace tarnivo::app {
@@ -17,17 +17,18 @@ PrintFileOutput print_file_output(const std::filesystem::path& path) {
 
 commands::Status give_new_print_file_mode(const std::optional<PrintFileOutput>& output, mode_t mode) {
   if (!output || output->existed) return commands::done();
-  int fd;
+  int opened;
   do {
     // Not blocking: a pipe put in the file's place would otherwise hold the window until a writer came.
-    fd = ::open(output->path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return commands::Failure{commands::system_error_text(errno)};
+    opened = ::open(output->path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  } while (opened < 0 && errno == EINTR);
+  const commands::FileDescriptor fd(opened);
+  if (!fd.valid()) return commands::Failure{commands::system_error_text(errno)};
   struct stat info;
-  int error = ::fstat(fd, &info) == 0 ? 0 : errno;
-  if (!error && S_ISREG(info.st_mode) && ::fchmod(fd, mode) != 0) error = errno;
-  ::close(fd);
-  if (error) return commands::Failure{commands::system_error_text(error)};
+  if (::fstat(fd.get(), &info) != 0) return commands::Failure{commands::system_error_text(errno)};
+  if (S_ISREG(info.st_mode) && ::fchmod(fd.get(), mode) != 0) {
+    return commands::Failure{commands::system_error_text(errno)};
+  }
   return commands::done();
 }
 

@@ -11,6 +11,7 @@
 #include <system_error>  // std::system_category, std::error_code
 #include <utility>       // std::exchange
 
+#include "file_descriptor.h"
 #include "private_files.h"
 #include "store_names.h"
 #include "utf8.h"
@@ -22,30 +23,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kNulInPath = "file name contains a NUL character";
-
-/// Owns an open file descriptor and closes it once.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(FileDescriptor&& other) noexcept {
-    if (this != &other) {
-      if (fd_ >= 0) ::close(fd_);
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
 
 bool holds_nul(const fs::path& path) { return path.native().find('\0') != std::string::npos; }
 

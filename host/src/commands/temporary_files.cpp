@@ -10,6 +10,7 @@
 #include <memory>  // std::unique_ptr
 
 #include "data_dir.h"
+#include "file_descriptor.h"
 #include "store_names.h"
 
 namespace tarnivo::commands {
@@ -17,22 +18,6 @@ namespace tarnivo::commands {
 namespace fs = std::filesystem;
 
 namespace {
-
-/// Owns a descriptor.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
 
 struct CloseFolder {
   void operator()(DIR* folder) const { ::closedir(folder); }
@@ -58,7 +43,7 @@ bool is_dot_or_dot_dot(const char* name) {
 /// done), so neither a writer's file nor the file it became is ever removed. Opening it waits on nothing
 /// (O_NONBLOCK), whatever is there.
 bool remove_if_stale(int folder, const char* name) {
-  Descriptor file(::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  FileDescriptor file(::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!file.valid()) return false;
   struct stat info;
   if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
@@ -99,7 +84,7 @@ std::size_t clean_folders_under(int data_folder, const char* name) {
 
 std::size_t remove_stale_temporary_files(const fs::path& data_dir) {
   // The data folder itself may be a link (the user's data kept on another disk): it is followed.
-  Descriptor data_folder(::open(data_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  FileDescriptor data_folder(::open(data_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!data_folder.valid()) return 0;
   return clean_folders_under(data_folder.get(), "profiles") + clean_folders_under(data_folder.get(), "attachments");
 }

@@ -3,10 +3,10 @@
 
 #include <fcntl.h>     // open, O_DIRECTORY, O_NOFOLLOW
 #include <sys/stat.h>  // mkdir, fchmod
-#include <unistd.h>    // close
 
 #include <cerrno>  // errno, EEXIST, EINTR
 
+#include "file_descriptor.h"
 #include "file_io.h"
 #include "private_files.h"
 
@@ -19,14 +19,13 @@ namespace {
 /// Gives the folder just made the user's mode: the process's mask made it private. Opened without following
 /// a link, so that whatever took its place in the meantime is not changed through it.
 int give_user_folder_mode(const fs::path& folder) {
-  int fd;
+  int opened;
   do {
-    fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return errno;
-  const int error = ::fchmod(fd, user_folder_mode()) == 0 ? 0 : errno;
-  ::close(fd);
-  return error;
+    opened = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  } while (opened < 0 && errno == EINTR);
+  const FileDescriptor fd(opened);
+  if (!fd.valid()) return errno;
+  return ::fchmod(fd.get(), user_folder_mode()) == 0 ? 0 : errno;
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <string>   // std::string
 #include <system_error>  // std::error_code
 
+#include "commands/file_descriptor.h"
+
 namespace tarnivo::keys {
 namespace {
 
@@ -18,22 +20,6 @@ constexpr mode_t kFileMode = 0600;
 using commands::Failure;
 
 std::string system_text(int error_number) { return std::strerror(error_number); }
-
-// Closes a descriptor when it goes out of scope.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
 
 // Narrows an existing folder to its owner; errno is kept for the caller on failure.
 bool narrow_folder(const std::filesystem::path& folder) {
@@ -91,7 +77,7 @@ commands::Result<std::optional<SealKey>> read_key_file(const std::filesystem::pa
   const auto path = folder / kKeyFileName;
   // O_NONBLOCK: a pipe in the file's place would otherwise hold the open until something writes to it. It is
   // no file of ours: it holds no key.
-  Descriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  commands::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!file.valid()) {
     if (errno == ENOENT) return std::optional<SealKey>{};
     return Failure{"Cannot read the key file: " + system_text(errno)};
@@ -112,7 +98,7 @@ commands::Result<SealKey> create_key_file(const std::filesystem::path& folder, c
   if (auto made = make_private_folder(folder); !made.ok()) return made.failure();
   const auto path = folder / kKeyFileName;
   auto temporary = (folder / (std::string(kKeyFileName) + ".XXXXXX")).string();
-  Descriptor file(::mkostemp(temporary.data(), O_CLOEXEC));  // created with mode 0600
+  commands::FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));  // created with mode 0600
   if (!file.valid()) return Failure{"Cannot write the key file: " + system_text(errno)};
   const auto fail = [&](int error_number) {
     ::unlink(temporary.c_str());
