@@ -141,12 +141,35 @@ function folderButtons(file, notice) {
   return colourBox(file, rightHalf, NOTICE_GOLD);
 }
 
-/** Clicks the middle of a box given in window coordinates. */
+// The notices are centred above the window's bottom edge, their lowest edge 24 px above it. A point just inside
+// that edge lies on the newest notice, in its margin: on no text (which would show its tooltip) and no button
+// (which would light up), so the pointer resting there changes nothing in the pictures.
+const NOTICE_REST_ABOVE_BOTTOM = 29;
+
+/** Where the pointer rests on the notices, on the screen. */
+async function noticeRest() {
+  const g = await windowBox();
+  return [g.x + Math.round(g.width / 2), g.y + g.height - NOTICE_REST_ABOVE_BOTTOM].map(String);
+}
+
+/**
+ * Puts the pointer where the notices come: no notice goes by itself while the pointer rests on them, however
+ * slowly the test takes its pictures. A notice that comes under the resting pointer counts as pointed at.
+ */
+async function restPointerOnNotices() {
+  await x(display, 'xdotool', ['mousemove', '--sync', ...await noticeRest()]);
+}
+
+/** Takes the pointer off the notices (and out of the window): their countdowns run again. */
+async function pointerAway() {
+  await x(display, 'xdotool', ['mousemove', '--sync', '0', '0']);
+}
+
+/** Clicks the middle of a box given in window coordinates; the pointer then rests on the notices again. */
 async function clickBox(target) {
   const g = await windowBox();
-  await x(display, 'xdotool', ['mousemove', String(g.x + target.x + Math.round(target.width / 2)),
-    String(g.y + target.y + Math.round(target.height / 2)), 'click', '1']);
-  await x(display, 'xdotool', ['mousemove', '0', '0']);
+  await x(display, 'xdotool', ['mousemove', '--sync', String(g.x + target.x + Math.round(target.width / 2)),
+    String(g.y + target.y + Math.round(target.height / 2)), 'click', '1', 'mousemove', ...await noticeRest()]);
 }
 
 // The notice's colours: its button and the bar at its left, gold for a file saved, red for a failure.
@@ -154,21 +177,24 @@ const NOTICE_GOLD = '#c8a94b';
 const NOTICE_RED = '#f87171';
 
 /**
- * Runs `start` (a script for the page) and waits for `names` to land; resolves with the screenshots before and
- * after and the box of the notice that came (the part of the window that changed).
+ * With the pointer resting where the notices come, runs `start` (a script for the page) and waits for `names`
+ * to land; resolves with the screenshots before and after and the box of the notice that came (the part of the
+ * window that changed), once it is drawn in full. The notice stays until the pointer leaves or it is closed.
  */
 async function downloadWithNotice(label, start, names) {
+  await restPointerOnNotices();
   const beforeFile = await stillWindowShot(`downloads-${label}-before`);
   await page.evaluate(start);
   if (names.length) await waitForFiles(names);
-  const afterFile = await waitFor('the notice', async () => {
-    const shot = await windowShot(`downloads-${label}-notice`);
-    return (await changedBox(beforeFile, shot)) ? shot : null;
-  }, { interval: 300 });
-  await sleep(400); // the notice's text drawn in full
-  const shot = await windowShot(`downloads-${label}-notice`);
-  return { beforeFile, afterFile: shot, notice: await changedBox(beforeFile, shot) };
+  await waitFor('the notice', async () => changedBox(beforeFile, await windowShot(`downloads-${label}-notice`)),
+    { interval: 300 });
+  const afterFile = await stillWindowShot(`downloads-${label}-notice`);
+  return { beforeFile, afterFile, notice: await changedBox(beforeFile, afterFile) };
 }
+
+/** Waits until the notice shown over `beforeFile` has closed. */
+const noticeClosed = (beforeFile) => waitFor('the notice closed',
+  async () => !(await changedBox(beforeFile, await windowShot('downloads-closed'))), { interval: 300 });
 
 test('the notice tells the file name and folder, opens the folder, closes, and goes by itself', async () => {
   const { beforeFile, afterFile, notice } = await downloadWithNotice('saved', linkDownload('Relevé de compte.pdf', '%PDF-1.4 relevé'),
@@ -187,19 +213,25 @@ test('the notice tells the file name and folder, opens the folder, closes, and g
   const masks = (await readFile(home.maskFile, 'utf8')).split('\n');
   assert.ok(masks.includes(`0022 ${downloads()}`), masks.join('\n'));
 
-  // The close button: the light cross to the right of the gold button.
+  // While the pointer rests on the notices (its visit to the button included), this one does not go by itself:
+  // it is still there well after its 8 s.
+  await sleep(10000);
+  assert.deepEqual(await changedBox(beforeFile, await windowShot('downloads-kept')), notice, 'the notice kept under the pointer');
+
+  // The close button: the light cross to the right of the gold button. No countdown runs under the pointer, so
+  // the notice closing is the click's doing.
   const right = { x: button.x + button.width + 2, y: notice.y + 1, width: notice.x + notice.width - button.x - button.width - 4,
     height: notice.height - 2 };
   const cross = await colourBox(afterFile, right, '#e8edf5');
   assert.ok(cross, 'the close button');
   await clickBox(cross);
-  await waitFor('the notice closed', async () => !(await changedBox(beforeFile, await windowShot('downloads-closed'))),
-    { timeout: 5000, interval: 300 });
+  await noticeClosed(beforeFile);
 
-  // Left alone, a notice goes after a few seconds.
+  // Once the pointer has left, a notice goes after a few seconds.
   const second = await downloadWithNotice('second', linkDownload('Relevé de compte.pdf', '%PDF-1.4 deux'),
     ['Relevé de compte (1).pdf']);
   assert.ok(await colourBox(second.afterFile, second.notice, NOTICE_GOLD));
+  await pointerAway();
   await waitFor('the notice to go', async () => !(await changedBox(second.beforeFile, await windowShot('downloads-gone'))),
     { timeout: 60000, interval: 500 });
 });
@@ -216,8 +248,7 @@ test('a download that cannot be saved is told as a failure, without a folder to 
     // Its close button: the light cross at its right end.
     const end = { x: notice.x + notice.width - 50, y: notice.y + 1, width: 48, height: notice.height - 2 };
     await clickBox(await colourBox(afterFile, end, '#e8edf5'));
-    await waitFor('the notice closed', async () => !(await changedBox(beforeFile, await windowShot('downloads-closed'))),
-      { timeout: 5000, interval: 300 });
+    await noticeClosed(beforeFile); // under the pointer, only the click closes it
   } finally {
     await rm(downloads(), { force: true });
     await rename(`${downloads()}.kept`, downloads());
@@ -232,7 +263,7 @@ test('downloads started in the same turn all land, under distinct names, each wi
   const before = await listed();
   const names = [`contrats-${day}.csv`, `contrats-${day} (1).csv`, `litiges-${day}.csv`];
   // Three exports in one turn, two of them under the same name.
-  const { afterFile, notice } = await downloadWithNotice('same-turn', `(['btn-export-ctr-csv', 'btn-export-lit-csv',
+  const { beforeFile } = await downloadWithNotice('same-turn', `(['btn-export-ctr-csv', 'btn-export-lit-csv',
     'btn-export-ctr-csv'].forEach((id) => document.getElementById(id).click()), true)`, names);
   const files = await waitForFiles(names);
   assert.match(files[`litiges-${day}.csv`], /^\uFEFFReference;Objet;/);
@@ -242,9 +273,17 @@ test('downloads started in the same turn all land, under distinct names, each wi
   assert.equal(files[`contrats-${day}.csv`], files[`contrats-${day} (1).csv`]);
   assert.deepEqual((await listed()).filter((n) => !before.includes(n)).sort(), names.sort());
   // One notice each, one above the other: a line down through their "Ouvrir le dossier" buttons crosses three.
-  const buttons = await folderButtons(afterFile, notice);
-  assert.ok(buttons, 'the buttons');
-  assert.equal(await colourRuns(afterFile, notice, buttons.x + 4, NOTICE_GOLD), 3);
+  // They come one by one; none goes while the pointer rests on them.
+  let runs = 0;
+  await waitFor('three notices', async () => {
+    const afterFile = await windowShot('downloads-same-turn-notices');
+    const notice = await changedBox(beforeFile, afterFile);
+    const buttons = notice && await folderButtons(afterFile, notice);
+    runs = buttons ? await colourRuns(afterFile, notice, buttons.x + 4, NOTICE_GOLD) : 0;
+    return runs >= 3;
+  }, { interval: 300 }).catch((err) => assert.fail(`${err.message}; buttons crossed: ${runs}`));
+  assert.equal(runs, 3);
+  await pointerAway();
 });
 
 test('a download whose name holds a line break lands under a plain name; the page and the text typed stay', async () => {

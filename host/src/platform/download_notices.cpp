@@ -104,16 +104,40 @@ GtkWidget* close_button(GtkWidget* notice) {
   return button;
 }
 
+// Each notice keeps its own time and the source of its running countdown, if one runs.
+constexpr char kSecondsKey[] = "tarnivo-seconds";
+constexpr char kCountdownKey[] = "tarnivo-countdown";
+
 gboolean dismiss(gpointer notice) {
+  g_object_steal_data(G_OBJECT(notice), kCountdownKey);  // this source ends here
   // The user may have closed it already.
   if (gtk_widget_get_parent(GTK_WIDGET(notice))) gtk_widget_destroy(GTK_WIDGET(notice));
   return G_SOURCE_REMOVE;
 }
 
-// The column shows only while it holds a notice: even empty, its border would be drawn.
-void hide_when_empty(GtkContainer* column, GtkWidget*, gpointer) {
+void stop_countdown(GtkWidget* notice) {
+  if (guint source = GPOINTER_TO_UINT(g_object_steal_data(G_OBJECT(notice), kCountdownKey))) g_source_remove(source);
+}
+
+// Always the notice's full time: a notice the user has just looked at gets its whole time again.
+void start_countdown(GtkWidget* notice) {
+  stop_countdown(notice);
+  const guint seconds = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(notice), kSecondsKey));
+  const guint source = g_timeout_add_seconds_full(G_PRIORITY_DEFAULT, seconds, dismiss, g_object_ref(notice),
+                                                   g_object_unref);
+  g_object_set_data(G_OBJECT(notice), kCountdownKey, GUINT_TO_POINTER(source));
+}
+
+void for_each_notice(GtkWidget* column, void (*act)(GtkWidget*)) {
+  GList* shown = gtk_container_get_children(GTK_CONTAINER(column));
+  for (GList* item = shown; item; item = item->next) act(GTK_WIDGET(item->data));
+  g_list_free(shown);
+}
+
+// The notices show only while there is one: even empty, their border would be drawn.
+void hide_when_empty(GtkContainer* column, GtkWidget*, gpointer area) {
   GList* shown = gtk_container_get_children(column);
-  if (!shown) gtk_widget_hide(GTK_WIDGET(column));
+  if (!shown) gtk_widget_hide(GTK_WIDGET(area));
   g_list_free(shown);
 }
 
@@ -129,14 +153,23 @@ GtkWidget* DownloadNotices::wrap(GtkWidget* view) {
   add_notice_style();
   GtkWidget* overlay = gtk_overlay_new();
   gtk_container_add(GTK_CONTAINER(overlay), view);
+  // The notices' area has a window of its own, the parent of its buttons' windows: the pointer going onto a
+  // button stays inside it, and only leaving the notices altogether counts as leaving.
+  area_ = gtk_event_box_new();
+  gtk_event_box_set_visible_window(GTK_EVENT_BOX(area_), TRUE);
+  gtk_widget_set_no_show_all(area_, TRUE);
+  gtk_widget_set_halign(area_, GTK_ALIGN_CENTER);
+  gtk_widget_set_valign(area_, GTK_ALIGN_END);
+  gtk_widget_set_margin_bottom(area_, 24);
+  g_signal_connect(area_, "enter-notify-event", G_CALLBACK(on_crossing), this);
+  g_signal_connect(area_, "leave-notify-event", G_CALLBACK(on_crossing), this);
+  g_signal_connect(area_, "unmap", G_CALLBACK(on_hidden), this);
   column_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   add_class(column_, "tarnivo-download-notices");
-  gtk_widget_set_no_show_all(column_, TRUE);
-  g_signal_connect_after(column_, "remove", G_CALLBACK(hide_when_empty), nullptr);
-  gtk_widget_set_halign(column_, GTK_ALIGN_CENTER);
-  gtk_widget_set_valign(column_, GTK_ALIGN_END);
-  gtk_widget_set_margin_bottom(column_, 24);
-  gtk_overlay_add_overlay(GTK_OVERLAY(overlay), column_);
+  g_signal_connect_after(column_, "remove", G_CALLBACK(hide_when_empty), area_);
+  gtk_container_add(GTK_CONTAINER(area_), column_);
+  gtk_widget_show(column_);
+  gtk_overlay_add_overlay(GTK_OVERLAY(overlay), area_);
   return overlay;
 }
 
@@ -150,11 +183,33 @@ void DownloadNotices::show(const app::DownloadEnd& end, const std::filesystem::p
   gtk_container_add(GTK_CONTAINER(notice), notice_label(app::download_notice_text(end)));
   if (saved) gtk_container_add(GTK_CONTAINER(notice), open_folder_button(folder));
   gtk_container_add(GTK_CONTAINER(notice), close_button(notice));
+  const guint seconds = saved ? kSavedNoticeSeconds : kFailedNoticeSeconds;
+  g_object_set_data(G_OBJECT(notice), kSecondsKey, GUINT_TO_POINTER(seconds));
+  // Closed by its button or by a newer notice: its countdown goes with it.
+  g_signal_connect(notice, "destroy", G_CALLBACK(+[](GtkWidget* closed, gpointer) { stop_countdown(closed); }),
+                   nullptr);
   gtk_container_add(GTK_CONTAINER(column_), notice);
   gtk_widget_show_all(notice);
-  gtk_widget_show(column_);
-  g_timeout_add_seconds_full(G_PRIORITY_DEFAULT, saved ? kSavedNoticeSeconds : kFailedNoticeSeconds, dismiss,
-                             g_object_ref(notice), g_object_unref);
+  gtk_widget_show(area_);
+  if (!pointer_rests_) start_countdown(notice);
+}
+
+gboolean DownloadNotices::on_crossing(GtkWidget*, GdkEventCrossing* crossing, gpointer self) {
+  // Onto a button of a notice and back is still on the notices.
+  if (crossing->detail == GDK_NOTIFY_INFERIOR) return FALSE;
+  static_cast<DownloadNotices*>(self)->set_pointer_rests(crossing->type == GDK_ENTER_NOTIFY);
+  return FALSE;
+}
+
+void DownloadNotices::on_hidden(GtkWidget*, gpointer self) {
+  // The last notice closed under the pointer: the next one may come where the pointer no longer is.
+  static_cast<DownloadNotices*>(self)->pointer_rests_ = false;
+}
+
+void DownloadNotices::set_pointer_rests(bool rests) {
+  if (rests == pointer_rests_) return;
+  pointer_rests_ = rests;
+  for_each_notice(column_, rests ? stop_countdown : start_countdown);
 }
 
 }  // namespace tarnivo::platform

@@ -1,7 +1,8 @@
 #pragma once
 // Notices that the host draws over the web view when a download has ended: the file's name and its folder,
 // with a button that opens the folder, or the failure and its reason. Each goes after a few seconds, or when
-// its close button is pressed.
+// its close button is pressed; none goes while the pointer rests on them, and each gets its full time again
+// when the pointer leaves.
 
 #include <gtk/gtk.h>
 
@@ -21,7 +22,13 @@ class DownloadNotices {
   void show(const app::DownloadEnd& end, const std::filesystem::path& folder);
 
  private:
-  GtkWidget* column_ = nullptr;  // the notices shown, oldest first; the overlay owns it
+  static gboolean on_crossing(GtkWidget* area, GdkEventCrossing* crossing, gpointer self);
+  static void on_hidden(GtkWidget* area, gpointer self);
+  void set_pointer_rests(bool rests);
+
+  GtkWidget* area_ = nullptr;    // the notices' area over the page, shown while it holds one; the overlay owns it
+  GtkWidget* column_ = nullptr;  // the notices shown, oldest first, in the area
+  bool pointer_rests_ = false;   // on the notices: no countdown runs
 };
 
 }  // namespace tarnivo::platform
