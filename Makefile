@@ -8,7 +8,7 @@ run: deps-run build
 	./$(BUILD)/tarnivo
 
 test: deps-test build
-	$(MAKE) --no-print-directory ctest page-tests e2e-tests
+	BUILD=$(BUILD) JOBS=$(JOBS) scripts/run-tests.sh
 
 deps-run:
 	@scripts/install-deps.sh run

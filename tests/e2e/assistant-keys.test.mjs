@@ -8,7 +8,7 @@ import { randomBytes } from 'node:crypto';
 import { readdir, readFile, stat } from 'node:fs/promises';
 import path from 'node:path';
 import { TARNIVO, startDisplay, makeHome, launch, screenshot, findWindow, windowGeometry, closeByWindowManager, colourCount, waitFor, COLD_START } from './xvfb.mjs';
-import { freePort, inspectorEnv, connectToPage } from './webkit-remote-console.mjs';
+import { freePort, inspectorEnv, connectToPage, showPage } from './webkit-remote-console.mjs';
 
 const PAGE_URL = 'tarnivo://localhost/index.html';
 
@@ -89,7 +89,7 @@ async function saveThenRestart(home, start, shotName) {
       () => page.evaluate("document.getElementById('ai-apikey-anthropic').value"), { timeout: COLD_START });
     assert.equal(value, key);
     assert.equal(await page.evaluate("document.getElementById('ai-apikey-status-anthropic').textContent"), ' Format valide');
-    await page.evaluate("document.querySelector('.nav-item[data-page=\"ai\"]').click(), true");
+    await showPage(page, 'ai');
     const inside = await windowGeometry(display, await findWindow(display));
     await waitFor('the assistant page drawn in the window',
       async () => (await colourCount(await screenshot(display, shotName, inside))) > 100, { timeout: COLD_START, interval: 300 });

@@ -11,7 +11,7 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { availableParallelism } from 'node:os';
 import { findWindow, windowGeometry, screenshot, waitFor, sleep, x } from './xvfb.mjs';
-import { startInspectedWindow, stopInspectedWindow, seedDatabase } from './webkit-remote-console.mjs';
+import { startInspectedWindow, stopInspectedWindow, seedDatabase, showPage } from './webkit-remote-console.mjs';
 import { histogram, pixels, luminance, near, mode, rgbOfHex } from './pixels.mjs';
 
 let win;
@@ -43,7 +43,7 @@ before(async () => {
 after(() => stopInspectedWindow(win));
 
 const evaluate = (expression) => win.page.evaluate(expression);
-const goTo = (page) => evaluate(`(document.querySelector('.nav-item[data-page=${page}]').click(), true)`);
+const goTo = (name) => showPage(win.page, name);
 const clickId = (id) => evaluate(`(document.getElementById(${JSON.stringify(id)}).click(), true)`);
 const setText = (id, text) => evaluate(`(document.getElementById(${JSON.stringify(id)}).value = ${JSON.stringify(text)}, true)`);
 const valueOf = (id) => evaluate(`document.getElementById(${JSON.stringify(id)}).value`);

@@ -10,7 +10,7 @@ import { mkdir } from 'node:fs/promises';
 import path from 'node:path';
 import { promisify } from 'node:util';
 import { startDisplay, makeHome, visibleWindows, screenshot, waitFor, actThenWait, x, COLD_START } from './xvfb.mjs';
-import { launchInspected, elementClick } from './webkit-remote-console.mjs';
+import { launchInspected, elementClick, showPage } from './webkit-remote-console.mjs';
 
 let display;
 let home;
@@ -36,8 +36,7 @@ after(async () => {
 
 test("on a French desktop the data page's file dialog is GTK's French one", async () => {
   const { page } = started;
-  await page.evaluate("document.querySelector('.nav-item[data-page=\"donnees\"]').click(), true");
-  await waitFor('the data page', () => page.evaluate("document.getElementById('page-donnees').classList.contains('active')"));
+  await showPage(page, 'donnees');
   const dialog = await actThenWait('the file dialog', {
     ...elementClick({ display, page, selector: '#json-dropzone' }),
     effect: async () => (await visibleWindows(display, '^Sélectionner'))[0],

@@ -11,7 +11,7 @@ import { readFile, readdir, rename, rm, stat, writeFile } from 'node:fs/promises
 import path from 'node:path';
 import { promisify } from 'node:util';
 import { waitFor, findWindow, windowGeometry, screenshot, colourCount, x, sleep } from './xvfb.mjs';
-import { startInspectedWindow, stopInspectedWindow, seedDatabase } from './webkit-remote-console.mjs';
+import { startInspectedWindow, stopInspectedWindow, seedDatabase, showPage } from './webkit-remote-console.mjs';
 
 const run = promisify(execFile);
 
@@ -256,9 +256,7 @@ test('a download that cannot be saved is told as a failure, without a folder to 
 });
 
 test('downloads started in the same turn all land, under distinct names, each with its notice', async () => {
-  await page.evaluate("document.querySelector('.nav-item[data-page=\"donnees\"]').click(), true");
-  await waitFor('the data page', () => page.evaluate("document.getElementById('page-donnees').classList.contains('active')"));
-  await sleep(500);
+  await showPage(page, 'donnees');
   const day = new Date().toISOString().slice(0, 10);
   const before = await listed();
   const names = [`contrats-${day}.csv`, `contrats-${day} (1).csv`, `litiges-${day}.csv`];

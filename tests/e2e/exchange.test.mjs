@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { readFile, readdir } from 'node:fs/promises';
 import path from 'node:path';
 import { waitFor, actThenWait, chooseInFileDialog, findWindow, visibleWindows, windowGeometry, screenshot } from './xvfb.mjs';
-import { startInspectedWindow, stopInspectedWindow, elementClick, seedDatabase } from './webkit-remote-console.mjs';
+import { startInspectedWindow, stopInspectedWindow, elementClick, seedDatabase, showPage } from './webkit-remote-console.mjs';
 
 let display;
 let home;
@@ -47,8 +47,7 @@ const clickAndWait = (selector, what, effect) => actThenWait(what, { ...elementC
 
 test('a JSON backup lands in the download folder and, imported back through the file dialog, restores the data', async () => {
   const profile = await storeAndReload(EARLIER);
-  await page.evaluate("document.querySelector('.nav-item[data-page=\"donnees\"]').click(), true");
-  await waitFor('the data page', () => page.evaluate("document.getElementById('page-donnees').classList.contains('active')"));
+  await showPage(page, 'donnees');
 
   // The backup: its name carries the UTC day of the export.
   const day = new Date().toISOString().slice(0, 10);
@@ -70,8 +69,7 @@ test('a JSON backup lands in the download folder and, imported back through the 
   await storeAndReload(LATER);
   await waitFor('the change in the mirror file', async () =>
     (await readFile(mirrorFile(profile), 'utf8').catch(() => '')).includes('LIT-0002'));
-  await page.evaluate("document.querySelector('.nav-item[data-page=\"donnees\"]').click(), true");
-  await waitFor('the data page', () => page.evaluate("document.getElementById('page-donnees').classList.contains('active')"));
+  await showPage(page, 'donnees');
 
   // The import, through the web view's file dialog.
   await page.evaluate("window.__cancelClicks = 0, document.getElementById('btn-import-json-cancel').addEventListener('click', () => window.__cancelClicks++), true");
@@ -103,8 +101,7 @@ test('a JSON backup lands in the download folder and, imported back through the 
 
 test('the standalone copy written while a toast shows holds no toast and no open dialog', async () => {
   await storeAndReload(EARLIER);
-  await page.evaluate("document.querySelector('.nav-item[data-page=\"donnees\"]').click(), true");
-  await waitFor('the data page', () => page.evaluate("document.getElementById('page-donnees').classList.contains('active')"));
+  await showPage(page, 'donnees');
   // A first export leaves its toast on screen for three seconds; the copy is written meanwhile.
   await page.evaluate("document.getElementById('btn-export-json').click(), true");
   await waitFor('the backup toast', () => page.evaluate("document.getElementById('toast').classList.contains('show')"));

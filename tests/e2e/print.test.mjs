@@ -16,7 +16,7 @@ import {
   startDisplay, makeHome, findWindow, windowGeometry, clickAt, screenshot, colourCount, waitFor, actThenWait, visibleWindows, x,
   SHOTS_DIR, COLD_START,
 } from './xvfb.mjs';
-import { launchInspected, elementClick, seedDatabase } from './webkit-remote-console.mjs';
+import { launchInspected, elementClick, seedDatabase, showPage } from './webkit-remote-console.mjs';
 
 const run = promisify(execFile);
 
@@ -262,7 +262,7 @@ test('the dispute sheet prints to "Fiche LIT-0001.pdf" within the page width, an
 
 test('with a dispute, the report prints its reference apart from its subject', async () => {
   // The dispute of the sheet above is stored: it is the report's one priority dispute.
-  await page.evaluate("(document.querySelector('.nav-item[data-page=\"dashboard\"]').click(), true)");
+  await showPage(page, 'dashboard');
   await clickElement(mainWindow, 'btn-rapport');
   await waitFor('the report shown', () => page.evaluate('document.getElementById("rapport-overlay").style.display === "block"'));
   const file = await printToFileWithOfferedName(mainWindow, 'rapport-print', 'report-dispute');

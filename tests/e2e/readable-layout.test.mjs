@@ -6,7 +6,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { waitFor, findWindow, windowGeometry, screenshot, sleep, x } from './xvfb.mjs';
-import { startInspectedWindow, stopInspectedWindow, seedDatabase } from './webkit-remote-console.mjs';
+import { startInspectedWindow, stopInspectedWindow, seedDatabase, showPage } from './webkit-remote-console.mjs';
 
 let display;
 let home;
@@ -65,7 +65,7 @@ async function key(...keys) {
 const shot = async (name) => screenshot(display, name, await inside());
 
 test('the refusal of a save for lack of room stays until clicked, and nothing stored is lost', async () => {
-  await page.evaluate(`(document.querySelector('.nav-item[data-page="litiges"]').click(), true)`);
+  await showPage(page, 'litiges');
   await page.evaluate('(window._openTimeline(0), true)');
   await waitFor('the dispute page', () => page.evaluate('document.getElementById("tl-title").textContent.includes("LIT-0001")'));
   const stored = await page.evaluate('JSON.stringify(Object.entries(localStorage).filter(([k]) => !k.endsWith("-act")))');
@@ -99,7 +99,7 @@ test('the refusal of a save for lack of room stays until clicked, and nothing st
 });
 
 test('a record dialog taller than the window opens at its top, by its button and by the L key', async () => {
-  await page.evaluate(`(document.querySelector('.nav-item[data-page="litiges"]').click(), true)`);
+  await showPage(page, 'litiges');
   const dialogTop = () => page.evaluate(`(() => {
     const box = document.querySelector('#m-lit .modal');
     return { scrollTop: box.scrollTop, overflows: box.scrollHeight > box.clientHeight,
@@ -154,7 +154,7 @@ test('a drag of the frieze scrolls it and selects nothing', async () => {
 });
 
 test('the dispute list keeps its row buttons on one line, and the row popover its notes', async () => {
-  await page.evaluate(`(document.querySelector('.nav-item[data-page="litiges"]').click(), true)`);
+  await showPage(page, 'litiges');
   await waitFor('the dispute rows', () => page.evaluate('document.querySelectorAll("#list-lit tr[data-act-row]").length === 3'));
   const buttonRows = await page.evaluate(`[...document.querySelectorAll('#list-lit tr[data-act-row]')].map((tr) =>
     new Set([...tr.querySelectorAll('.td-actions .btn')].map((b) => Math.round(b.getBoundingClientRect().top))).size)`);

@@ -6,7 +6,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { findWindow, windowGeometry, screenshot, waitFor, sleep } from './xvfb.mjs';
-import { startInspectedWindow, stopInspectedWindow, seedDatabase } from './webkit-remote-console.mjs';
+import { startInspectedWindow, stopInspectedWindow, seedDatabase, showPage } from './webkit-remote-console.mjs';
 import { histogram, luminance, near, mode, rgbOf, rgbOfHex } from './pixels.mjs';
 
 let win;
@@ -73,7 +73,7 @@ async function measureList(file, list, field) {
 const listLooksStyled = (m) => near(m.ground, m.styled) && m.textContrast >= 0.3 && m.arrowContrast >= 0.2
   && (!m.field || Math.abs(luminance(m.ground) - luminance(m.field)) <= 0.05);
 
-const goTo = (page) => evaluate(`(document.querySelector('.nav-item[data-page=${page}]').click(), true)`);
+const goTo = (name) => showPage(win.page, name);
 const clickId = (id) => evaluate(`(document.getElementById(${JSON.stringify(id)}).click(), true)`);
 const dialogShown = (id) => waitFor(`${id} shown`, () => evaluate(`(() => {
   const m = document.querySelector('#${id} .modal');

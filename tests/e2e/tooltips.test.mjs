@@ -7,7 +7,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { waitFor, findWindow, windowGeometry, screenshot, visibleWindows, sleep, x } from './xvfb.mjs';
-import { startInspectedWindow, stopInspectedWindow, seedDatabase } from './webkit-remote-console.mjs';
+import { startInspectedWindow, stopInspectedWindow, seedDatabase, showPage } from './webkit-remote-console.mjs';
 import { pixels, luminance } from './pixels.mjs';
 
 let display;
@@ -53,7 +53,7 @@ async function stillPixels(name, region) {
 const lightPixels = (rgbs) => rgbs.filter((rgb) => luminance(rgb) > 0.8).length;
 
 test('a tooltip that goes while the page waits in a confirmation leaves no box over the page', async () => {
-  await page.evaluate(`(document.querySelector('.nav-item[data-page="societes"]').click(), true)`);
+  await showPage(page, 'societes');
   const pencil = '#list-soc [data-act="edit-soc"]';
   const at = await waitFor('the companies list', () => page.evaluate(`(() => {
     const r = document.querySelector(${JSON.stringify(pencil)})?.getBoundingClientRect();

@@ -111,6 +111,19 @@ export function elementClick({ display, page, selector, windowId }) {
 }
 
 /**
+ * Shows the page `name` through its sidebar item and resolves once the switch has settled. The page scrolls
+ * back to the top a frame and a timer after the switch, then draws the page's content on a second timer: an
+ * element measured before that may have moved by the time a click arrives. The waits below are chained in the
+ * page's own time after the page's ones, and no shorter, so they end after them however slow the machine.
+ */
+export function showPage(page, name) {
+  return page.evaluate(`new Promise((settled) => {
+    document.querySelector('.nav-item[data-page=${JSON.stringify(name)}]').click();
+    requestAnimationFrame(() => setTimeout(() => setTimeout(() => settled(true), 250), 250));
+  })`);
+}
+
+/**
  * Puts `db` into the first profile's stored data, and `entries` ({key: text}) into local storage beside it, and
  * reloads the page on them; resolves with the profile's id once the page has loaded again and the expression
  * `ready` holds in it (see reloadPage).
