@@ -44,6 +44,8 @@ async function startWithDispute({ copilotApp }) {
   if (copilotApp) await recordCopilotScheme(home);
   const started = await launchInspected({ display, home });
   const { app, page } = started;
+  // Seeded once the first start has written its own profile, which would otherwise replace the seeded one.
+  await waitFor('the page loaded', () => page.evaluate('document.readyState === "complete"'), { timeout: COLD_START, display });
   const storage = {
     'qv-profiles': JSON.stringify([{ id: 'p1', name: 'Test', role: '', color: '#c9a84c', pin: '' }]),
     'qv-last-pf': 'p1',

@@ -77,7 +77,8 @@ async function runOnce(start, step) {
 async function saveThenRestart(home, start, shotName) {
   const key = `sk-ant-api03-e2e-${randomBytes(12).toString('hex')}`;
   await runOnce(start, async (page) => {
-    await waitFor('the assistant page', () => page.evaluate("document.getElementById('ai-save-key') !== null"));
+    // The button is in the markup before the page's scripts have run; its handler is there once the page loaded.
+    await waitFor('the page loaded', () => page.evaluate("document.readyState === 'complete'"), { timeout: COLD_START });
     await page.evaluate(saveKeyScript(key));
     const stored = await waitFor('the sealed keys in local storage',
       () => page.evaluate("localStorage.getItem('qv_ai_keys')"), { timeout: COLD_START });
