@@ -1,13 +1,14 @@
 // The helpers' waits: one that fails says what the screen showed (the visible windows with their names, sizes
 // and places, and a screenshot), so that a failure on a machine nobody watches can be understood afterwards.
 // The virtual screen itself: it keeps its state when its last client leaves, and a window manager that ends at
-// once is told with what it said.
+// once is told with what it said, and a key held down is typed once.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { access, chmod, mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { startDisplay, makeHome, launch, findWindow, waitFor, actThenWait, describeScreen, x } from './xvfb.mjs';
+import { spawn } from 'node:child_process';
+import { startDisplay, makeHome, launch, findWindow, waitFor, actThenWait, describeScreen, x, sleep } from './xvfb.mjs';
 
 let display;
 let home;
@@ -105,6 +106,28 @@ test('the virtual screen keeps its state when its last client leaves, and an emp
     assert.match(told, /no visible window with a name/);
     assert.doesNotMatch(told, /cannot be read/);
   } finally {
+    await bare.stop();
+  }
+});
+
+test('a key held down longer than the repeat delay is typed once: the server repeats no key', async () => {
+  const bare = await startDisplay({ windowManager: false });
+  const events = spawn('xev', ['-name', 'key-probe', '-event', 'keyboard'], { env: { ...process.env, DISPLAY: bare.name } });
+  let said = '';
+  events.stdout.on('data', (chunk) => { said += chunk; });
+  try {
+    const probe = await waitFor('the probe window', async () => (await x(bare, 'xdotool', ['search', '--name', '^key-probe$'])).trim());
+    await x(bare, 'xdotool', ['windowfocus', '--sync', probe]);
+    // Longer than any repeat delay a server starts with (660 ms by default), as a busy xdotool may hold a key.
+    await x(bare, 'xdotool', ['keydown', 'a']);
+    await sleep(1500);
+    await x(bare, 'xdotool', ['keyup', 'a']);
+    await x(bare, 'xdotool', ['key', 'b']);
+    await waitFor('the last key seen', () => said.includes('(keysym 0x62, b)'));
+    const presses = said.split('\n\n').filter((e) => e.startsWith('KeyPress') && e.includes('(keysym 0x61, a)'));
+    assert.equal(presses.length, 1);
+  } finally {
+    events.kill();
     await bare.stop();
   }
 });

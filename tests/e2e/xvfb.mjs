@@ -128,9 +128,11 @@ function exitOf(child) {
  * windowManager is false, openbox on it. Returns {name, stop()}.
  * The server never resets: by default Xvfb resets whenever its last client leaves, and a window manager that
  * connects while a reset is under way on a loaded machine may never come up.
+ * Keys do not repeat (-r): xdotool presses and releases each key itself, and on a loaded machine it may be held
+ * up between the two longer than the repeat delay, so that the server would type the key again on its own.
  */
 export async function startDisplay({ width = 1920, height = 1080, windowManager = true } = {}) {
-  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-noreset', '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp'], {
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-noreset', '-r', '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp'], {
     stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
   });
   const number = await new Promise((resolve, reject) => {
