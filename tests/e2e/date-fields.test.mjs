@@ -374,6 +374,9 @@ const AT_ONCE = [
   },
 ];
 const DELAYS = [0, 5, 10, 20];
+// Notes each key the page gets from here on, with its time stamp: the web view's own reading of when it was typed.
+const noteKeyTimes = `(window.__keyTimes = [], window.__notingKeys || (window.__notingKeys = true, addEventListener('keydown',
+  (e) => window.__keyTimes.push(e.key + '@' + Math.round(e.timeStamp)), true)), true)`;
 
 test('on a busy machine, a date typed at once after the click is kept as typed, every time', async () => {
   const results = [];
@@ -383,11 +386,13 @@ test('on a busy machine, a date typed at once after the click is kept as typed, 
       for (const delay of DELAYS) {
         const name = `Essai ${c.field} ${delay}`;
         await c.open(name);
+        await evaluate(noteKeyTimes);
         await clickAndType(c.field, '01032025', delay);
         await waitFor(`${c.field} filled`, async () => (await valueOf(c.field)) === '2025-03-01', { timeout: 15000 }).catch(() => {});
         await c.save();
         const saved = await waitFor(`${name} saved`, () => c.saved(name), { timeout: 15000 }).catch(() => c.saved(name));
-        results.push({ place: c.place, delay, saved });
+        // A wrong date comes with the keys as the page got them and their time stamps, in ms.
+        results.push({ place: c.place, delay, saved, ...(saved === '2025-03-01' ? {} : { keys: await evaluate('window.__keyTimes') }) });
       }
     }
   } finally {

@@ -111,9 +111,16 @@ export async function actThenWait(what, { act, effect, missed = async () => fals
   }
 }
 
+// The X server and the X tools that stand in for the user's hands run ahead of the rest of the machine where the
+// runner may raise them (as root). The server stamps each key with its own clock as it takes it, and the web view
+// reads two digits more than a second apart as the start of a new number: a server or xdotool held up that long
+// by the test's own load would type a date that no user typed.
+const AHEAD = process.getuid?.() === 0 ? ['nice', '-n', '-10'] : [];
+const ahead = (program, args) => (AHEAD.length ? [AHEAD[0], [...AHEAD.slice(1), program, ...args]] : [program, args]);
+
 /** Runs an X tool on the display; resolves with its standard output. */
 export async function x(display, tool, args) {
-  const { stdout } = await run(tool, args, { env: { ...process.env, DISPLAY: display.name } });
+  const { stdout } = await run(...ahead(tool, args), { env: { ...process.env, DISPLAY: display.name } });
   return stdout;
 }
 
@@ -132,7 +139,7 @@ function exitOf(child) {
  * up between the two longer than the repeat delay, so that the server would type the key again on its own.
  */
 export async function startDisplay({ width = 1920, height = 1080, windowManager = true } = {}) {
-  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-noreset', '-r', '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp'], {
+  const xvfb = spawn(...ahead('Xvfb', ['-displayfd', '3', '-noreset', '-r', '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp']), {
     stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
   });
   const number = await new Promise((resolve, reject) => {
