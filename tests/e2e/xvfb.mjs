@@ -303,10 +303,11 @@ export async function clickAt(display, x0, y0) {
  * In a GTK file dialog (the window `dialog`): opens its location field, types `file` and accepts it with Return,
  * every key sent to the dialog's window alone. Resolves once `chosen` (a probe) is true. A Return that comes
  * while the field is still completing what was typed is lost; so while the dialog is still there `retryAfter`
- * ms after a Return, Return is pressed again, at most three times in all. The dialog's window is destroyed once
- * it has answered, so a Return sent to it can never reach the window behind.
+ * ms after a Return, Return is pressed again, as often as the wait allows (on a loaded machine the field may
+ * take a while). The dialog's window is destroyed once it has answered, so a Return sent to it can never reach
+ * the window behind.
  */
-export async function chooseInFileDialog(display, dialog, file, { chosen, timeout = 60000, retryAfter = 5000 } = {}) {
+export async function chooseInFileDialog(display, dialog, file, { chosen, timeout = COLD_START, retryAfter = 5000 } = {}) {
   await x(display, 'xdotool', ['windowfocus', '--sync', dialog]).catch(() => {});
   await x(display, 'xdotool', ['key', '--window', dialog, 'ctrl+l']);
   await x(display, 'xdotool', ['type', '--window', dialog, '--delay', '10', file]);
@@ -319,6 +320,7 @@ export async function chooseInFileDialog(display, dialog, file, { chosen, timeou
     },
     effect: chosen ?? (async () => !(await exists())),
     missed: async () => Date.now() - pressed > retryAfter && exists(),
+    attempts: Infinity,
     timeout,
     display,
   });
