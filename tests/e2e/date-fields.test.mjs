@@ -280,17 +280,25 @@ async function differingShare(a, b, region, tolerance = 24) {
 }
 
 test('closing the calendar by Escape, a scroll or a click elsewhere, again and again, leaves GTK silent and the window drawn as before', async () => {
-  await goTo('contrats');
-  await clickId('btn-new-ctr');
-  await dialogShown('m-ctr');
   // The window's top-left corner, where an undrawn box once stayed after Escape.
   const corner = { x: 0, y: 0, width: 300, height: 220 };
-  const before = await waitFor('the corner still', async () => {
-    const first = await screenshot(win.display, 'date-corner-before', inside);
+  // A picture of the corner that stays the same for 300 ms and, given `unlike`, differs from it.
+  const stillCorner = (name, unlike) => waitFor(`the corner still (${name})`, async () => {
+    const first = await screenshot(win.display, name, inside);
+    if (unlike && (await differingShare(unlike, first, corner)) < 0.005) return null;
     await sleep(300);
-    const second = await screenshot(win.display, 'date-corner-before-2', inside);
+    const second = await screenshot(win.display, `${name}-2`, inside);
     return (await differingShare(first, second, corner)) === 0 ? first : null;
   });
+  await goTo('contrats');
+  const withoutDialog = await stillCorner('date-corner-page');
+  await clickId('btn-new-ctr');
+  await dialogShown('m-ctr');
+  // The dialog's shade over the page is part of the picture to keep: on a busy machine the window may show it
+  // well after the page has opened the dialog.
+  await evaluate(`Promise.all(document.getAnimations().filter((a) => a.effect?.getTiming().iterations !== Infinity)
+    .map((a) => a.finished.catch(() => null))).then(() => true)`);
+  const before = await stillCorner('date-corner-before', withoutDialog);
   const closes = [
     ...Array(3).fill(['Escape', () => press('Escape')]),
     ...Array(3).fill(['a scroll', (b) => x(win.display, 'xdotool', ['mousemove', '--sync',
