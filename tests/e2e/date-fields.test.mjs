@@ -11,7 +11,7 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { availableParallelism } from 'node:os';
 import { findWindow, windowGeometry, screenshot, waitFor, sleep, x } from './xvfb.mjs';
-import { startInspectedWindow, stopInspectedWindow, seedDatabase, showPage } from './webkit-remote-console.mjs';
+import { startInspectedWindow, stopInspectedWindow, seedDatabase, showPage, dialogSettled } from './webkit-remote-console.mjs';
 import { histogram, pixels, luminance, near, mode, rgbOfHex } from './pixels.mjs';
 
 let win;
@@ -50,10 +50,7 @@ const valueOf = (id) => evaluate(`document.getElementById(${JSON.stringify(id)})
 const stored = async () => JSON.parse(await evaluate(`localStorage.getItem(${JSON.stringify(`qvp-${profile}-data`)})`));
 const shownDisputes = () => evaluate(`[...document.querySelectorAll('#list-lit tr')].map((tr) => tr.textContent)
   .map((t) => /LIT-\\d+/.exec(t)?.[0]).filter(Boolean).join(' ')`);
-const dialogShown = (id) => waitFor(`${id} shown`, () => evaluate(`(() => {
-  const m = document.querySelector('#${id} .modal');
-  return document.getElementById('${id}').classList.contains('open') && getComputedStyle(m).opacity === '1';
-})()`));
+const dialogShown = (id) => dialogSettled(win.page, id);
 
 /** The element's box in the window, once scrolled into view (unless `scroll` is false). */
 function box(id, scroll = true) {

@@ -6,7 +6,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { findWindow, windowGeometry, screenshot, waitFor, sleep } from './xvfb.mjs';
-import { startInspectedWindow, stopInspectedWindow, seedDatabase, showPage } from './webkit-remote-console.mjs';
+import { startInspectedWindow, stopInspectedWindow, seedDatabase, showPage, dialogSettled } from './webkit-remote-console.mjs';
 import { histogram, luminance, near, mode, rgbOf, rgbOfHex } from './pixels.mjs';
 
 let win;
@@ -75,10 +75,7 @@ const listLooksStyled = (m) => near(m.ground, m.styled) && m.textContrast >= 0.3
 
 const goTo = (name) => showPage(win.page, name);
 const clickId = (id) => evaluate(`(document.getElementById(${JSON.stringify(id)}).click(), true)`);
-const dialogShown = (id) => waitFor(`${id} shown`, () => evaluate(`(() => {
-  const m = document.querySelector('#${id} .modal');
-  return document.getElementById('${id}').classList.contains('open') && getComputedStyle(m).opacity === '1';
-})()`));
+const dialogShown = (id) => dialogSettled(win.page, id);
 
 // Where the lists stand: record forms, list filters, the dispute page's event type, the quick note's link and
 // the 360° view's company selector. `field` is the text field beside them, drawn in the same colour.

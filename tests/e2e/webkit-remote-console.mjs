@@ -124,6 +124,18 @@ export function showPage(page, name) {
 }
 
 /**
+ * Resolves once the page's dialog `id` (a .modal-bg) is open and still: fully shown, and done sliding into place,
+ * so that a place measured in it is where a click will land.
+ */
+export function dialogSettled(page, id) {
+  return waitFor(`${id} shown`, () => page.evaluate(`(() => {
+    const m = document.querySelector('#${id} .modal');
+    return document.getElementById('${id}').classList.contains('open') && getComputedStyle(m).opacity === '1'
+      && m.getAnimations().length === 0;
+  })()`));
+}
+
+/**
  * Puts `db` into the first profile's stored data, and `entries` ({key: text}) into local storage beside it, and
  * reloads the page on them; resolves with the profile's id once the page has loaded again and the expression
  * `ready` holds in it (see reloadPage).
