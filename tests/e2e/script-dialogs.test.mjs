@@ -61,12 +61,16 @@ test('the web view is French under a C locale: language, dates and date fields i
 });
 
 // The page's script waits at the dialog; what it got and how long it waited are kept on the window. The
-// dialog comes a moment after this call has had its answer: the inspector's own answers wait with the page.
-const ask = (call) => page.evaluate(`(setTimeout(() => {
-  const asked = Date.now();
-  const answer = ${call};
-  window.__dialogOutcome = { answer: answer === undefined ? 'undefined' : answer, waited: Date.now() - asked };
-}, 300), window.__dialogOutcome = null, true)`);
+// dialog comes 300 ms after the call. The inspector's answers wait with the page, and on a busy machine its
+// answer to the call itself may come after those 300 ms, so only once the dialog is answered: the call is not
+// waited for (a call that fails shows as a dialog that never comes).
+const ask = (call) => {
+  page.evaluate(`(setTimeout(() => {
+    const asked = Date.now();
+    const answer = ${call};
+    window.__dialogOutcome = { answer: answer === undefined ? 'undefined' : answer, waited: Date.now() - asked };
+  }, 300), window.__dialogOutcome = null, true)`).catch(() => {});
+};
 
 const CASES = [
   { what: 'a confirmation accepted with Enter, dark theme', call: "confirm('Supprimer le profil \"<b>Cabinet</b> & associés\" et toutes ses données ?')",
@@ -85,7 +89,7 @@ const CASES = [
 for (const c of CASES) {
   test(`the page's dialogs are the application's own: ${c.what}`, async () => {
     await page.evaluate(`(document.body.classList.toggle('light', ${c.theme === 'light'}), true)`);
-    await ask(c.call);
+    ask(c.call);
     const dialog = await dialogWindow();
     assert.match(dialog.properties, /_NET_WM_NAME\(UTF8_STRING\) = "Tarnivo"/);
     assert.match(dialog.properties, /_NET_WM_STATE_MODAL/);
@@ -110,7 +114,7 @@ async function answerDialog(dialog, key) {
 }
 
 test('a dialog is wide enough for its title, a short text and its buttons, and a long text widens it', async () => {
-  await ask("alert('Nom requis')");
+  ask("alert('Nom requis')");
   const short = await dialogWindow();
   await waitFor('the dialog to take the focus', async () => (await activeWindow()) === Number(short.id));
   const shortFrame = await frameGeometry(display, short.id);
@@ -119,7 +123,7 @@ test('a dialog is wide enough for its title, a short text and its buttons, and a
   assert.ok((await windowGeometry(display, short.id)).width >= 300, `the alert is ${shortFrame.width} px wide`);
   assert.equal((await answerDialog(short, 'Return')).answer, 'undefined');
 
-  await ask(`confirm(${JSON.stringify('Supprimer la pièce jointe « Jugement du tribunal de commerce de Lyon, '
+  ask(`confirm(${JSON.stringify('Supprimer la pièce jointe « Jugement du tribunal de commerce de Lyon, '
     + 'chambre commerciale, audience du 17 décembre 2026, affaire SCI Les Tilleuls contre Lorvic.pdf » ?')})`);
   const long = await dialogWindow();
   await waitFor('the dialog to take the focus', async () => (await activeWindow()) === Number(long.id));
@@ -140,7 +144,7 @@ const HUGE = [
 
 for (const c of HUGE) {
   test(`a dialog with a huge text shows its beginning at once and is answered: ${c.what}`, async () => {
-    await ask(c.call);
+    ask(c.call);
     // A generous bound: it tells a frozen window (8 MB never showed) from a slow, shared machine.
     const dialog = await dialogWindow(60000);
     await waitFor('the dialog to take the focus', async () => (await activeWindow()) === Number(dialog.id));
