@@ -115,8 +115,8 @@ export async function actThenWait(what, { act, effect, missed = async () => fals
 // runner may raise them (as root). The server stamps each key with its own clock as it takes it, and the web view
 // reads two digits more than a second apart as the start of a new number: a server or xdotool held up that long
 // by the test's own load would type a date that no user typed.
-const AHEAD = process.getuid?.() === 0 ? ['nice', '-n', '-10'] : [];
-const ahead = (program, args) => (AHEAD.length ? [AHEAD[0], [...AHEAD.slice(1), program, ...args]] : [program, args]);
+const mayRaise = process.getuid?.() === 0;
+const ahead = (program, args) => (mayRaise ? ['nice', ['-n', '-10', program, ...args]] : [program, args]);
 
 /** Runs an X tool on the display; resolves with its standard output. */
 export async function x(display, tool, args) {
