@@ -117,6 +117,12 @@ async function printToFileWithOfferedName(windowId, id, shot) {
   return file;
 }
 
+/** The page's calendar day, "YYYY-MM-DD". */
+function pageDay() {
+  return page.evaluate(`(() => { const d = new Date();
+    return d.getFullYear() + '-' + String(d.getMonth() + 1).padStart(2, '0') + '-' + String(d.getDate()).padStart(2, '0'); })()`);
+}
+
 /** Writes each page of the PDF as a picture into the screenshot folder (<name>-1.png, …), to be looked at. */
 async function pagePictures(file, name) {
   await mkdir(SHOTS_DIR, { recursive: true });
@@ -128,8 +134,7 @@ test('the report prints to a PDF file through the print dialog, alone', async ()
   await clickElement(windowId, 'btn-rapport');
   await waitFor('the report shown', () => page.evaluate('document.getElementById("rapport-overlay").style.display === "block"'));
 
-  const day = await page.evaluate(`(() => { const d = new Date();
-    return d.getFullYear() + '-' + String(d.getMonth() + 1).padStart(2, '0') + '-' + String(d.getDate()).padStart(2, '0'); })()`);
+  const day = await pageDay();
   const file = await printToFileWithOfferedName(windowId, 'rapport-print', 'report');
   assert.equal(path.basename(file), `Rapport exécutif ${day}.pdf`);
   // The host keeps its own files private; a printed PDF is the user's, with the mode the user's mask gives, and
@@ -278,8 +283,7 @@ test('with a dispute, the report prints its reference apart from its subject', a
 test('a print over a file that the user chose to replace leaves its mode as the user gave it', async () => {
   await clickElement(mainWindow, 'btn-rapport');
   await waitFor('the report shown', () => page.evaluate('document.getElementById("rapport-overlay").style.display === "block"'));
-  const day = await page.evaluate(`(() => { const d = new Date();
-    return d.getFullYear() + '-' + String(d.getMonth() + 1).padStart(2, '0') + '-' + String(d.getDate()).padStart(2, '0'); })()`);
+  const day = await pageDay();
   const taken = new Set(await readdir(documents));
   const names = [`Rapport exécutif ${day}.pdf`, ...Array.from({ length: 20 }, (_, i) => `Rapport exécutif ${day} (${i + 1}).pdf`)];
   const offered = path.join(documents, names.find((n) => !taken.has(n)));
@@ -304,4 +308,20 @@ test('a print over a file that the user chose to replace leaves its mode as the 
   await settledFile(offered);
   assert.equal(((await stat(offered)).mode & 0o777).toString(8), '640');
   await page.evaluate('(document.getElementById("rapport-close").click(), true)');
+});
+
+test("the PDF takes the name the page gave its print, even when the document's title has not reached the desktop", async () => {
+  // The web view hands a new title to the desktop from a task of its own, which a busy page may run only after
+  // the print has started. Here the title never changes at all: only the name the page gives the host can name
+  // the file.
+  await page.evaluate(`(Object.defineProperty(document, 'title', { configurable: true, get: () => 'QV – Tarnivo', set() {} }), true)`);
+  try {
+    await clickElement(mainWindow, 'btn-rapport');
+    await waitFor('the report shown', () => page.evaluate('document.getElementById("rapport-overlay").style.display === "block"'));
+    const day = await pageDay();
+    const file = await printToFileWithOfferedName(mainWindow, 'rapport-print', 'report-named');
+    assert.match(path.basename(file), new RegExp(`^Rapport exécutif ${day}( \\(\\d+\\))?\\.pdf$`));
+  } finally {
+    await page.evaluate('(delete document.title, document.getElementById("rapport-close").click(), true)');
+  }
 });

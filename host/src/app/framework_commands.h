@@ -23,7 +23,8 @@
 //     fs:read_file  fs:read_text_file  fs:write_file  fs:write_text_file  fs:read_dir  fs:mkdir
 //     fs:remove  fs:rename  fs:copy_file  fs:exists  fs:stat
 //
-// Any other name goes to the application's dispatcher; a name it declines is refused as not found.
+// The host answers its own "print:title" (platform/printing.h) before this list is consulted. Any other name
+// goes to the application's dispatcher; a name it declines is refused as not found.
 
 #include <string_view>  // std::string_view
 

@@ -6,7 +6,10 @@
 #include <filesystem>  // std::filesystem::path
 #include <memory>      // std::unique_ptr
 #include <optional>    // std::optional
+#include <string>      // std::string
+#include <variant>     // std::get_if
 
+#include "app/facility_answers.h"
 #include "app/print_file_mode.h"
 #include "app/print_target.h"
 #include "commands/private_files.h"
@@ -29,13 +32,23 @@ GObjectPtr<GtkPageSetup> page_with_margins() {
   return page;
 }
 
+constexpr char kNextPrintTitleKey[] = "tarnivo-next-print-title";
+
+// The name the page gave the print starting now, used once; else the document's title.
+std::string take_print_title(WebKitWebView* view) {
+  std::unique_ptr<char, decltype(&g_free)> named(
+      static_cast<char*>(g_object_steal_data(G_OBJECT(view), kNextPrintTitleKey)), g_free);
+  if (named) return named.get();
+  const char* title = webkit_web_view_get_title(view);
+  return title ? title : "";
+}
+
 // The file the dialog's file printer offers: without it GTK offers "output.pdf", in the documents folder
 // or else the working folder, and replaces the file there.
 void offer_file_named_after_title(WebKitWebView* view, WebKitPrintOperation* operation) {
   const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
-  const char* title = webkit_web_view_get_title(view);
   const auto path = app::print_destination(app::documents_folder(documents ? documents : "", g_get_home_dir()),
-                                           title ? title : "");
+                                           take_print_title(view));
   if (!path.ok()) {
     g_printerr("print file not named: %s\n", path.error().c_str());
     return;
@@ -147,6 +160,13 @@ gboolean prepare_print(WebKitWebView* view, WebKitPrintOperation* operation, gpo
 
 void offer_named_print_files(WebKitWebView* view) {
   g_signal_connect(view, "print", G_CALLBACK(prepare_print), nullptr);
+}
+
+commands::Answer name_next_print(WebKitWebView* view, const commands::CallArgs& args) {
+  auto title = app::text_argument(args, "title", kNamePrintCall);
+  if (auto* refused = std::get_if<commands::Answer>(&title)) return std::move(*refused);
+  g_object_set_data_full(G_OBJECT(view), kNextPrintTitleKey, g_strdup(std::get<std::string>(title).c_str()), g_free);
+  return app::json_answer(nullptr);
 }
 
 }  // namespace tarnivo::platform

@@ -176,7 +176,9 @@ gboolean answer_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptM
     return TRUE;
   }
   const char* page_uri = webkit_web_view_get_uri(state.view);
-  const auto answer = state.router.route(command.get(), *args, app::origin_of(page_uri ? page_uri : ""));
+  const auto answer = command.get() == kNamePrintCall
+                          ? name_next_print(state.view, *args)
+                          : state.router.route(command.get(), *args, app::origin_of(page_uri ? page_uri : ""));
   if (answer.ok) {
     GObjectPtr<JSCValue> value(jsc_value_new_string(jsc_value_get_context(message), answer.value.c_str()));
     webkit_script_message_reply_return_value(reply, value.get());
