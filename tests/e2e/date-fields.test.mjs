@@ -379,9 +379,14 @@ const AT_ONCE = [
   },
 ];
 const DELAYS = [0, 5, 10, 20];
-// Notes each key the page gets from here on, with its time stamp: the web view's own reading of when it was typed.
-const noteKeyTimes = `(window.__keyTimes = [], window.__notingKeys || (window.__notingKeys = true, addEventListener('keydown',
-  (e) => window.__keyTimes.push(e.key + '@' + Math.round(e.timeStamp)), true)), true)`;
+// Notes each key the page gets from here on, with its time stamp (the web view's own reading of when it was
+// typed), and each press of the mouse and move of the focus, with the element they went to.
+const noteKeyTimes = `(window.__keyTimes = [], window.__notingKeys || (window.__notingKeys = true,
+  addEventListener('keydown', (e) => window.__keyTimes.push(e.key + '@' + Math.round(e.timeStamp)), true),
+  addEventListener('mousedown', (e) => window.__keyTimes.push('press on ' + (e.target.id || e.target.tagName) + ' at '
+    + Math.round(e.clientX) + ',' + Math.round(e.clientY) + '@' + Math.round(e.timeStamp)), true),
+  addEventListener('focusin', (e) => window.__keyTimes.push('focus to ' + (e.target.id || e.target.tagName) + '@'
+    + Math.round(e.timeStamp)), true)), true)`;
 
 test('on a busy machine, a date typed at once after the click is kept as typed, every time', async () => {
   const results = [];
@@ -392,12 +397,16 @@ test('on a busy machine, a date typed at once after the click is kept as typed, 
         const name = `Essai ${c.field} ${delay}`;
         await c.open(name);
         await evaluate(noteKeyTimes);
+        const hostSaidBefore = win.app.output.stderr.length;
         await clickAndType(c.field, '01032025', delay);
         await waitFor(`${c.field} filled`, async () => (await valueOf(c.field)) === '2025-03-01', { timeout: 15000 }).catch(() => {});
         await c.save();
         const saved = await waitFor(`${name} saved`, () => c.saved(name), { timeout: 15000 }).catch(() => c.saved(name));
-        // A wrong date comes with the keys as the page got them and their time stamps, in ms.
-        results.push({ place: c.place, delay, saved, ...(saved === '2025-03-01' ? {} : { keys: await evaluate('window.__keyTimes') }) });
+        // A wrong date comes with the keys as the page got them and their time stamps, in ms, and with what the
+        // host said of the date fields meanwhile.
+        const hostSaid = win.app.output.stderr.slice(hostSaidBefore).split('\n').filter((l) => l.startsWith('date fields:'));
+        results.push({ place: c.place, delay, saved, ...(saved === '2025-03-01' ? {}
+          : { keys: await evaluate('window.__keyTimes'), ...(hostSaid.length ? { hostSaid } : {}) }) });
       }
     }
   } finally {
@@ -434,6 +443,19 @@ test('on a busy machine, digits typed at once after leaving a date field for a t
     quiet();
   }
   assert.deepEqual(results, DELAYS.map((delay) => ({ delay, typed: '234Z' })));
+});
+
+test('a key that the page leaves alone holds up nothing after it', async () => {
+  await goTo('contrats');
+  await evaluate('(document.activeElement?.blur(), true)');
+  const field = await box('search-ctr');
+  const hostSaidBefore = win.app.output.stderr.length;
+  // Escape with nothing to close is left alone by the page, and the view hands it back to GTK: the click right
+  // after it must reach the page as soon as the page has answered for the Escape, not once the host gives up.
+  await x(win.display, 'xdotool', ['key', 'Escape',
+    'mousemove', '--sync', String(inside.x + field.x + 10), String(inside.y + field.y + Math.round(field.height / 2)), 'click', '1']);
+  await waitFor('the search field focused', () => evaluate("document.activeElement?.id === 'search-ctr'"), { timeout: 60000 });
+  assert.deepEqual(win.app.output.stderr.slice(hostSaidBefore).split('\n').filter((l) => l.startsWith('date fields:')), []);
 });
 
 /** The colour of a field's text in a screenshot: among the pixels inside its border, the one furthest from its ground. */

@@ -139,6 +139,7 @@ void DateFieldTyping::attach(WebKitWebView* view) {
   webkit_user_script_unref(script);
 
   g_signal_add_emission_hook(g_signal_lookup("show", GTK_TYPE_WIDGET), 0, on_widget_shown, this, nullptr);
+  gdk_event_handler_set(on_windowing_event, this, nullptr);
   g_signal_connect(view, "key-press-event", G_CALLBACK(on_key), this);
   g_signal_connect(view, "key-release-event", G_CALLBACK(on_key), this);
   g_signal_connect(view, "button-press-event", G_CALLBACK(on_button), this);
@@ -251,6 +252,8 @@ void DateFieldTyping::take_answer(bool in_date_field) {
 
 gboolean DateFieldTyping::on_no_answer(gpointer self) {
   auto& typing = *static_cast<DateFieldTyping*>(self);
+  g_printerr("date fields: no word from the page on its focus after %u ms; %zu held events go on\n", kAnswerTimeoutMs,
+             typing.waiting_events_.size());
   typing.no_answer_timer_ = 0;
   typing.answers_awaited_ = 0;
   typing.let_waiting_events_through();
@@ -268,10 +271,24 @@ void DateFieldTyping::let_waiting_events_through() {
 
 // --- Typing ---
 
+// Every event from the windowing system goes through here to GTK. The view hands a key press that the page
+// left alone (a digit typed with no field focused, an Escape with nothing to close) back to GTK a second time,
+// once the page has said so, for the window's own key bindings; only events that come through here are keys
+// typed by the user.
+void DateFieldTyping::on_windowing_event(GdkEvent* event, gpointer self) {
+  auto& typing = *static_cast<DateFieldTyping*>(self);
+  const GdkEvent* outer = typing.windowing_event_;
+  typing.windowing_event_ = event;
+  gtk_main_do_event(event);
+  typing.windowing_event_ = outer;
+}
+
 // Runs before the view passes the key to the page; true keeps it from the page (for now or for good).
 gboolean DateFieldTyping::on_key(GtkWidget*, GdkEventKey* event, gpointer self) {
   auto& typing = *static_cast<DateFieldTyping*>(self);
-  if (typing.passing_own_) return FALSE;
+  // A key handed back by the view is no new key: held, it would come to the page a second time, and counted, it
+  // would wait for an answer that never comes.
+  if (typing.passing_own_ || reinterpret_cast<const GdkEvent*>(event) != typing.windowing_event_) return FALSE;
   if (typing.events_wait()) {
     typing.waiting_events_.push_back(copy_of(reinterpret_cast<const GdkEvent*>(event)));
     return TRUE;

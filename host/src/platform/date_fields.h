@@ -46,6 +46,7 @@ class DateFieldTyping {
   static void on_calendar_hidden(GtkWidget* popover, gpointer self);
   static void on_calendar_destroyed(GtkWidget* popover, gpointer self);
   static void on_focus_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self);
+  static void on_windowing_event(GdkEvent* event, gpointer self);
   static gboolean on_key(GtkWidget*, GdkEventKey* event, gpointer self);
   static gboolean on_button(GtkWidget*, GdkEventButton* event, gpointer self);
   static gboolean on_scroll(GtkWidget*, GdkEvent*, gpointer self);
@@ -73,6 +74,7 @@ class DateFieldTyping {
   int parts_moved_ = 0;                   // parts moved on since the caret was put into the field
   bool just_moved_ = false;               // the last key filled a part and the field moved on
   bool passing_own_ = false;              // a key the host sends or lets through is on its way to the view
+  const GdkEvent* windowing_event_ = nullptr;  // the event from the windowing system that GTK is handling
   int answers_awaited_ = 0;               // events that may move the focus, not yet answered by the page
   guint no_answer_timer_ = 0;             // gives up waiting for an answer that does not come
   std::deque<GdkEventPtr> waiting_events_;  // keys and clicks held until the page has answered, in order
