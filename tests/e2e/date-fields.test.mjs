@@ -51,6 +51,8 @@ const stored = async () => JSON.parse(await evaluate(`localStorage.getItem(${JSO
 const shownDisputes = () => evaluate(`[...document.querySelectorAll('#list-lit tr')].map((tr) => tr.textContent)
   .map((t) => /LIT-\\d+/.exec(t)?.[0]).filter(Boolean).join(' ')`);
 const dialogShown = (id) => dialogSettled(win.page, id);
+/** What the host said of the date fields on its error output since `mark` (a length of that output). */
+const hostSaidSince = (mark) => win.app.output.stderr.slice(mark).split('\n').filter((l) => l.startsWith('date fields:'));
 
 /** The element's box in the window, once scrolled into view (unless `scroll` is false). */
 function box(id, scroll = true) {
@@ -404,7 +406,7 @@ test('on a busy machine, a date typed at once after the click is kept as typed, 
         const saved = await waitFor(`${name} saved`, () => c.saved(name), { timeout: 15000 }).catch(() => c.saved(name));
         // A wrong date comes with the keys as the page got them and their time stamps, in ms, and with what the
         // host said of the date fields meanwhile.
-        const hostSaid = win.app.output.stderr.slice(hostSaidBefore).split('\n').filter((l) => l.startsWith('date fields:'));
+        const hostSaid = hostSaidSince(hostSaidBefore);
         results.push({ place: c.place, delay, saved, ...(saved === '2025-03-01' ? {}
           : { keys: await evaluate('window.__keyTimes'), ...(hostSaid.length ? { hostSaid } : {}) }) });
       }
@@ -455,7 +457,7 @@ test('a key that the page leaves alone holds up nothing after it', async () => {
   await x(win.display, 'xdotool', ['key', 'Escape',
     'mousemove', '--sync', String(inside.x + field.x + 10), String(inside.y + field.y + Math.round(field.height / 2)), 'click', '1']);
   await waitFor('the search field focused', () => evaluate("document.activeElement?.id === 'search-ctr'"), { timeout: 60000 });
-  assert.deepEqual(win.app.output.stderr.slice(hostSaidBefore).split('\n').filter((l) => l.startsWith('date fields:')), []);
+  assert.deepEqual(hostSaidSince(hostSaidBefore), []);
 });
 
 /** The colour of a field's text in a screenshot: among the pixels inside its border, the one furthest from its ground. */
