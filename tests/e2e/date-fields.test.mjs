@@ -10,7 +10,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { availableParallelism } from 'node:os';
-import { findWindow, windowGeometry, screenshot, waitFor, sleep, x } from './xvfb.mjs';
+import { findWindow, windowGeometry, screenshot, waitFor, sleep, x, COLD_START } from './xvfb.mjs';
 import { startInspectedWindow, stopInspectedWindow, seedDatabase, showPage, dialogSettled } from './webkit-remote-console.mjs';
 import { histogram, pixels, luminance, near, mode, rgbOfHex } from './pixels.mjs';
 
@@ -281,14 +281,15 @@ async function differingShare(a, b, region, tolerance = 24) {
 test('closing the calendar by Escape, a scroll or a click elsewhere, again and again, leaves GTK silent and the window drawn as before', async () => {
   // The window's top-left corner, where an undrawn box once stayed after Escape.
   const corner = { x: 0, y: 0, width: 300, height: 220 };
-  // A picture of the corner that stays the same for 300 ms and, given `unlike`, differs from it.
+  // A picture of the corner that stays the same for 300 ms and, given `unlike`, differs from it. On two busy
+  // cores the window has shown the previous page for half a minute after the switch.
   const stillCorner = (name, unlike) => waitFor(`the corner still (${name})`, async () => {
     const first = await screenshot(win.display, name, inside);
     if (unlike && (await differingShare(unlike, first, corner)) < 0.005) return null;
     await sleep(300);
     const second = await screenshot(win.display, `${name}-2`, inside);
     return (await differingShare(first, second, corner)) === 0 ? first : null;
-  });
+  }, { timeout: COLD_START, display: win.display });
   await goTo('contrats');
   const withoutDialog = await stillCorner('date-corner-page');
   await clickId('btn-new-ctr');
